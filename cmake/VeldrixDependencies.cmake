@@ -1,0 +1,26 @@
+# Third-party libraries. The Windows lane has no libcurl, OpenSSL, brotli or Qt: only the platform
+# layer and the parts of the core it needs are built there.
+if(WIN32)
+    # nlohmann compiles with mingw only when its own folder (never /usr/include) is on the path.
+    file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/nlohmann-include)
+    file(COPY /usr/include/nlohmann DESTINATION ${CMAKE_BINARY_DIR}/nlohmann-include)
+    add_library(nlohmann_json INTERFACE)
+    target_include_directories(nlohmann_json SYSTEM INTERFACE ${CMAKE_BINARY_DIR}/nlohmann-include)
+    add_library(nlohmann_json::nlohmann_json ALIAS nlohmann_json)
+
+    set(gtest_force_shared_crt ON CACHE BOOL "" FORCE)
+    set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+    add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+    add_library(GTest::gtest ALIAS gtest)
+    add_library(GTest::gtest_main ALIAS gtest_main)
+    add_library(GTest::gmock ALIAS gmock)
+else()
+    find_package(nlohmann_json 3.11 REQUIRED)
+    find_package(GTest REQUIRED)
+    find_package(CURL REQUIRED)
+    find_package(OpenSSL REQUIRED)
+    find_package(PkgConfig REQUIRED)
+    pkg_check_modules(BROTLI REQUIRED IMPORTED_TARGET libbrotlidec libbrotlienc)
+    pkg_check_modules(LIBSECRET REQUIRED IMPORTED_TARGET libsecret-1)
+    find_package(httplib REQUIRED)
+endif()

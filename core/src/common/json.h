@@ -1,0 +1,100 @@
+#pragma once
+// JSON for the service's answers and for the program's own files.
+//
+// Writing: the local files use the two-space pretty form, the helper's result file and request bodies
+// the compact form; keys stay in field order (ordered_json) and UTF-8 text is written raw.
+//
+// Reading has two entry points:
+//  - parse_strict: the local files. One JSON value with only JSON white space (blank, tab, LF, CR)
+//    around it, valid UTF-8, no byte-order mark, no key given twice in any object.
+//  - parse_lenient: the service's answers. A repeated key keeps its last value.
+// Both return the value, never throw. A record is then read from the value with RecordReader.
+
+#include <cstdint>
+#include <initializer_list>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "result.h"
+
+namespace veldrix::json {
+
+using Value = nlohmann::ordered_json;
+
+struct ReadError {
+    std::string description;  // one line, English, for logs and tests; never shown to the user
+};
+
+Result<Value, ReadError> parse_strict(std::string_view text);
+Result<Value, ReadError> parse_lenient(std::string_view text);
+
+// dump(2) and dump(); text that is not valid UTF-8 is written with U+FFFD in place of the bad bytes
+// instead of throwing.
+std::string write_pretty(const Value& value);
+std::string write_compact(const Value& value);
+
+// How a field may be given.
+enum class Presence {
+    Required,  // key present, value of the field's kind (null fails)
+    Optional,  // absent or null gives nothing; otherwise read by the field's kind
+    Defaulted  // absent gives the default already in the output; null fails
+};
+
+// Reads one record from an object or from an array of its field values in field order.
+// In object form keys match byte for byte, keys the record lacks are skipped unseen, and a
+// required field without an entry fails. In array form element i is field i; the array must hold
+// from min_array_size (defaults to all fields) up to all fields' elements; missing trailing
+// elements are read as absent. Any other JSON kind is not a record.
+//
+// The first failure is kept and later reads do nothing, so a record reads as a plain sequence:
+//     RecordReader r(value, "struct AllowedIp", {"id", "ip_address"});
+//     AllowedIp out;
+//     r.read("id", out.id);
+//     r.read("ip_address", out.ip_address);
+//     if (auto done = r.finish(); !done) return fail(done.error());
+//
+// Field kinds by the output's type: std::string (a JSON string), std::int64_t (a number written
+// without fraction or exponent within the signed 64-bit range), bool, std::optional<X> (with
+// Presence::Optional), std::vector<X> (a JSON array; every element read as X), and any record type R
+// for which `Result<R, ReadError> read_record(const Value&, R*)` is found by argument-dependent
+// lookup (its namespace). A custom kind is read with read_with(key, presence, function).
+class RecordReader {
+public:
+    RecordReader(const Value& value, std::string record_name, std::initializer_list<std::string_view> fields,
+                 std::optional<std::size_t> min_array_size = std::nullopt);
+
+    template <class T>
+    void read(std::string_view key, T& out, Presence presence = Presence::Required);
+
+    // Reads a field with a caller's rule: `reader(const Value&) -> Result<T, ReadError>`.
+    // The reader is not called for an absent field or (Optional) a null value.
+    template <class T, class Reader>
+    void read_with(std::string_view key, T& out, Presence presence, Reader&& reader);
+
+    // The value at key: nullptr when absent (or after a failure).
+    const Value* find(std::string_view key);
+
+    Status<ReadError> finish() const;
+    void set_failure(std::string description);
+    bool failed() const { return failure_.has_value(); }
+    const std::string& record_name() const { return record_name_; }
+
+private:
+    const Value& value_;
+    std::string record_name_;
+    std::vector<std::string_view> fields_;
+    std::optional<ReadError> failure_;
+};
+
+// Field kinds, also usable on their own (a list element, a nested value).
+Result<std::string, ReadError> read_text(const Value& value);
+Result<std::int64_t, ReadError> read_int64(const Value& value);
+Result<bool, ReadError> read_bool(const Value& value);
+
+}  // namespace veldrix::json
+
+#include "json_record_impl.h"

@@ -1,0 +1,37 @@
+#pragma once
+// The few operating-system facts that the portable code reads, through wide APIs on Windows
+// (narrow strings there go through the ANSI code page and break for Persian user names).
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "result.h"
+
+namespace veldrix::platform {
+
+// Paths are UTF-8 in the portable code.
+std::filesystem::path path_from_utf8(std::string_view utf8);
+std::string path_to_utf8(const std::filesystem::path& path);
+
+// The variable's value as UTF-8; nothing when unset.
+std::optional<std::string> env_var(std::string_view name);
+
+std::filesystem::path temp_dir();
+std::filesystem::path current_executable();
+
+struct InvalidArgument {
+    std::size_t index;  // which argument is not valid Unicode
+};
+// The process's arguments after the program name, as UTF-8. On Windows they come from the wide
+// command line (argc/argv are ignored); elsewhere from argv, which must be valid UTF-8.
+Result<std::vector<std::string>, InvalidArgument> process_arguments(int argc, char** argv);
+
+#ifdef _WIN32
+std::wstring to_wide(std::string_view utf8);
+std::string from_wide(std::wstring_view wide);
+#endif
+
+}  // namespace veldrix::platform

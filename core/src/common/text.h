@@ -1,0 +1,23 @@
+#pragma once
+// UTF-8 / UTF-16 conversion and Unicode trimming. Conversions never fail: invalid input becomes U+FFFD.
+
+#include <string>
+#include <string_view>
+
+namespace veldrix::text {
+
+bool is_valid_utf8(std::string_view bytes);
+// Each maximal invalid subsequence becomes one U+FFFD (the WHATWG / Unicode "best practice" rule).
+std::string repair_utf8(std::string_view bytes);
+
+std::u16string utf8_to_utf16(std::string_view utf8);
+// Unpaired surrogates become U+FFFD.
+std::string utf16_to_utf8(std::u16string_view utf16);
+// Strict forms for input that must be exact (command-line arguments): false on any invalid unit.
+bool utf16_to_utf8_strict(std::u16string_view utf16, std::string& out);
+
+// Trims characters with the Unicode White_Space property from both ends.
+std::string_view trim(std::string_view utf8);
+bool is_unicode_white_space(char32_t c);
+
+}  // namespace veldrix::text

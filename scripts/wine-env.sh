@@ -1,0 +1,19 @@
+# Sourced: a quiet Wine with a persistent prefix, no display (a missing program would otherwise open a
+# blocking message box), and a wineserver kept alive while the tests run.
+export WINEPREFIX="${VELDRIX_WINEPREFIX:-${XDG_CACHE_HOME:-$HOME/.cache}/veldrix/wine-prefix}"
+export WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d;winedbg.exe=d"
+export WINEARCH=win64
+unset DISPLAY WAYLAND_DISPLAY
+
+wine_prepare_prefix() {
+    mkdir -p "$(dirname "$WINEPREFIX")"
+    if [[ ! -f "$WINEPREFIX/.veldrix-ready" ]]; then
+        echo "wine: creating prefix $WINEPREFIX"
+        wineboot --init >/dev/null 2>&1 || true
+        wine winecfg /v win10 >/dev/null 2>&1 || true
+        wineserver -w
+        touch "$WINEPREFIX/.veldrix-ready"
+    fi
+    wineserver -p >/dev/null 2>&1 || true
+}
