@@ -16,4 +16,7 @@ wine_prepare_prefix() {
         touch "$WINEPREFIX/.veldrix-ready"
     fi
     wineserver -p >/dev/null 2>&1 || true
+    # Start Wine's services now, detached from the caller's output: started by a test instead, they
+    # would hold that test's output open for as long as the server lives.
+    wine cmd /c exit 0 </dev/null >/dev/null 2>&1 || true
 }

@@ -1,8 +1,8 @@
 #pragma once
 // JSON for the service's answers and for the program's own files.
 //
-// Writing: the local files use the two-space pretty form, the helper's result file and request bodies
-// the compact form; keys stay in field order (ordered_json) and UTF-8 text is written raw.
+// Writing: the local files use the two-space pretty form, the helper's result file and request
+// bodies the compact form; keys stay in field order (ordered_json) and UTF-8 text is written raw.
 //
 // Reading has two entry points:
 //  - parse_strict: the local files. One JSON value with only JSON white space (blank, tab, LF, CR)
@@ -59,12 +59,13 @@ enum class Presence {
 //
 // Field kinds by the output's type: std::string (a JSON string), std::int64_t (a number written
 // without fraction or exponent within the signed 64-bit range), bool, std::optional<X> (with
-// Presence::Optional), std::vector<X> (a JSON array; every element read as X), and any record type R
-// for which `Result<R, ReadError> read_record(const Value&, R*)` is found by argument-dependent
+// Presence::Optional), std::vector<X> (a JSON array; every element read as X), and any record type
+// R for which `Result<R, ReadError> read_record(const Value&, R*)` is found by argument-dependent
 // lookup (its namespace). A custom kind is read with read_with(key, presence, function).
 class RecordReader {
 public:
-    RecordReader(const Value& value, std::string record_name, std::initializer_list<std::string_view> fields,
+    RecordReader(const Value& value, std::string record_name,
+                 std::initializer_list<std::string_view> fields,
                  std::optional<std::size_t> min_array_size = std::nullopt);
 
     template <class T>
@@ -84,6 +85,10 @@ public:
     const std::string& record_name() const { return record_name_; }
 
 private:
+    void fail_with(std::string full_description);
+    void fail_field(std::string_view key, const ReadError& cause);
+    void fail_missing(std::string_view key);
+
     const Value& value_;
     std::string record_name_;
     std::vector<std::string_view> fields_;

@@ -11,7 +11,9 @@ namespace veldrix {
 struct Unit {
     friend bool operator==(Unit, Unit) = default;
 };
-inline Unit ok() { return {}; }
+inline Unit ok() {
+    return {};
+}
 
 template <class E>
 struct Failure {
@@ -30,14 +32,11 @@ public:
     using value_type = T;
     using error_type = E;
 
-    Result()
-        requires std::is_same_v<T, Unit>
-        : state_(std::in_place_index<0>) {}
+    Result() requires std::is_same_v<T, Unit> : state_(std::in_place_index<0>) {}
 
-    template <class U = T,
-              std::enable_if_t<std::is_constructible_v<T, U&&> &&
-                                   !std::is_same_v<std::decay_t<U>, Result>,
-                               int> = 0>
+    template <class U = T, std::enable_if_t<std::is_constructible_v<T, U&&> &&
+                                                !std::is_same_v<std::decay_t<U>, Result>,
+                                            int> = 0>
     Result(U&& value) : state_(std::in_place_index<0>, std::forward<U>(value)) {}
     template <class G>
     Result(Failure<G> failure) : state_(std::in_place_index<1>, std::move(failure.error)) {}

@@ -1,5 +1,6 @@
 #pragma once
-// UTF-8 / UTF-16 conversion and Unicode trimming. Conversions never fail: invalid input becomes U+FFFD.
+// UTF-8 / UTF-16 conversion and Unicode trimming. Conversions never fail: invalid input becomes
+// U+FFFD.
 
 #include <string>
 #include <string_view>
