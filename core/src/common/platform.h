@@ -34,8 +34,14 @@ struct InvalidArgument {
 Result<std::vector<std::string>, InvalidArgument> process_arguments(int argc, char** argv);
 
 #ifdef _WIN32
+// Invalid UTF-8 and unpaired surrogates become U+FFFD.
 std::wstring to_wide(std::string_view utf8);
 std::string from_wide(std::wstring_view wide);
+
+// process_arguments on a given command line: split by the Windows rules, each argument converted
+// strictly.
+Result<std::vector<std::string>, InvalidArgument> split_command_line(
+    std::wstring_view command_line);
 #endif
 
 }  // namespace veldrix::platform
