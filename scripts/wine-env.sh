@@ -8,13 +8,17 @@ unset DISPLAY WAYLAND_DISPLAY
 
 wine_prepare_prefix() {
     mkdir -p "$(dirname "$WINEPREFIX")"
-    if [[ ! -f "$WINEPREFIX/.veldrix-ready" ]]; then
-        echo "wine: creating prefix $WINEPREFIX"
-        wineboot --init >/dev/null 2>&1 || true
-        wine winecfg /v win10 >/dev/null 2>&1 || true
-        wineserver -w
-        touch "$WINEPREFIX/.veldrix-ready"
-    fi
+    # Builds sharing the prefix may prepare it at the same time; one creates it, the others wait.
+    (
+        flock 9
+        if [[ ! -f "$WINEPREFIX/.veldrix-ready" ]]; then
+            echo "wine: creating prefix $WINEPREFIX"
+            wineboot --init >/dev/null 2>&1 || true
+            wine winecfg /v win10 >/dev/null 2>&1 || true
+            wineserver -w
+            touch "$WINEPREFIX/.veldrix-ready"
+        fi
+    ) 9>"$WINEPREFIX.lock"
     wineserver -p >/dev/null 2>&1 || true
     # Start Wine's services now, detached from the caller's output: started by a test instead, they
     # would hold that test's output open for as long as the server lives.
