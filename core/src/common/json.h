@@ -62,6 +62,11 @@ enum class Presence {
 // Presence::Optional), std::vector<X> (a JSON array; every element read as X), and any record type
 // R for which `Result<R, ReadError> read_record(const Value&, R*)` is found by argument-dependent
 // lookup (its namespace). A custom kind is read with read_with(key, presence, function).
+//
+// A failure's description names the record as given: "invalid type: null, expected struct X",
+// "invalid length 5, expected struct X with 6 elements", "struct X: missing field \"id\"",
+// "struct X: field \"id\": <the field's own failure>". A key that is not among the fields fails the
+// record too.
 class RecordReader {
 public:
     RecordReader(const Value& value, std::string record_name,
@@ -80,6 +85,8 @@ public:
     const Value* find(std::string_view key);
 
     Status<ReadError> finish() const;
+    // Fails the record with a rule of the caller's; the record's name is put before the
+    // description.
     void set_failure(std::string description);
     bool failed() const { return failure_.has_value(); }
     const std::string& record_name() const { return record_name_; }
