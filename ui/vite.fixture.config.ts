@@ -1,7 +1,7 @@
 import { defineConfig } from "vite";
 import { pageBuild } from "./vite.config.ts";
 
-// A test-only page that shows the frame with banners and a text field; never part of dist/.
+// A test-only page that shows the frame with banners and a text field; it is never built into dist/.
 const base = pageBuild(["./e2e/fixture/**/*.{html,tsx}"]);
 
 export default defineConfig({
