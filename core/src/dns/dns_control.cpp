@@ -1,0 +1,188 @@
+#include "dns/dns_control.h"
+
+#include <algorithm>
+
+#include "common/text.h"
+#include "dns/ip_address.h"
+
+namespace veldrix::dns {
+
+namespace {
+
+// Trimmed, non-blank entries joined with ",".
+std::string join_trimmed(const std::vector<std::string>& entries) {
+    std::string joined;
+    for (const auto& entry : entries) {
+        const std::string_view trimmed = text::trim(entry);
+        if (trimmed.empty()) {
+            continue;
+        }
+        if (!joined.empty()) {
+            joined += ',';
+        }
+        joined += trimmed;
+    }
+    return joined;
+}
+
+bool equals_any_trimmed(std::string_view candidate, const std::vector<std::string>& entries) {
+    return std::any_of(entries.begin(), entries.end(),
+                       [&](const std::string& entry) { return text::trim(entry) == candidate; });
+}
+
+struct ActiveSetting {
+    AdapterDns adapter;
+    std::optional<std::string> servers;  // the configured list; absent when automatic
+};
+
+Result<ActiveSetting, DnsError> read_active_setting(DnsBackend& backend) {
+    auto adapter = backend.active_adapter();
+    if (!adapter) {
+        return fail(std::move(adapter).error());
+    }
+    auto servers = backend.get_dns(adapter->guid);
+    if (!servers) {
+        return fail(std::move(servers).error());
+    }
+    return ActiveSetting{std::move(adapter).value(), std::move(servers).value()};
+}
+
+std::vector<std::string> sorted(std::vector<std::string> tokens) {
+    std::sort(tokens.begin(), tokens.end());
+    return tokens;
+}
+
+}  // namespace
+
+std::vector<std::string> split_servers(std::string_view list) {
+    std::vector<std::string> servers;
+    std::size_t start = 0;
+    while (start <= list.size()) {
+        std::size_t end = list.find_first_of(", ;", start);
+        if (end == std::string_view::npos) {
+            end = list.size();
+        }
+        const std::string_view piece = text::trim(list.substr(start, end - start));
+        if (!piece.empty()) {
+            servers.emplace_back(piece);
+        }
+        start = end + 1;
+    }
+    return servers;
+}
+
+Result<bool, DnsError> dns_applied(DnsBackend& backend,
+                                   const std::vector<std::string>& service_servers) {
+    auto current = read_active_setting(backend);
+    if (!current) {
+        return fail(std::move(current).error());
+    }
+    if (!current->servers) {
+        return false;
+    }
+    const auto wanted = split_servers(join_trimmed(service_servers));
+    for (const auto& token : split_servers(*current->servers)) {
+        if (std::find(wanted.begin(), wanted.end(), token) != wanted.end()) {
+            return true;
+        }
+    }
+    return false;
+}
+
+Result<AdapterDns, DnsError> dns_apply(DnsBackend& backend,
+                                       const std::vector<std::string>& service_servers) {
+    const std::string wanted = join_trimmed(service_servers);
+    if (wanted.empty()) {
+        return fail(DnsError::internal("سرور DNS نامعتبر است"));
+    }
+    auto current = read_active_setting(backend);
+    if (!current) {
+        return fail(std::move(current).error());
+    }
+    const AdapterDns& adapter = current->adapter;
+
+    // Already exactly the service's servers: a restore should give automatic DNS, not these.
+    std::optional<std::string> previous = current->servers;
+    if (previous && sorted(split_servers(*previous)) == sorted(split_servers(wanted))) {
+        previous.reset();
+    }
+
+    if (auto set = backend.set_dns(adapter.guid, wanted); !set) {
+        (void)backend.set_dns(adapter.guid, previous);
+        return fail(std::move(set).error());
+    }
+    return AdapterDns{adapter.guid, adapter.friendly_name, previous};
+}
+
+bool contains_any_server(const std::vector<std::string>& list,
+                         const std::vector<std::string>& service_servers) {
+    return std::any_of(list.begin(), list.end(), [&](const std::string& entry) {
+        const std::string_view trimmed = text::trim(entry);
+        return !trimmed.empty() && equals_any_trimmed(trimmed, service_servers);
+    });
+}
+
+bool snapshot_is_valid(const AdapterDns& snapshot) {
+    if (!snapshot.name_servers) {
+        return true;
+    }
+    const std::string_view list = *snapshot.name_servers;
+    bool any = false;
+    std::size_t start = 0;
+    while (start <= list.size()) {
+        std::size_t end = list.find_first_of(", ", start);
+        if (end == std::string_view::npos) {
+            end = list.size();
+        }
+        const std::string_view piece = list.substr(start, end - start);
+        if (!piece.empty()) {
+            if (!is_ip_address(piece)) {
+                return false;
+            }
+            any = true;
+        }
+        start = end + 1;
+    }
+    return any;
+}
+
+AdapterDns snapshot_without_servers(const AdapterDns& adapter,
+                                    const std::vector<std::string>& current_servers,
+                                    const std::vector<std::string>& service_servers) {
+    std::vector<std::string> kept;
+    for (const auto& server : current_servers) {
+        if (!equals_any_trimmed(text::trim(server), service_servers)) {
+            kept.push_back(server);
+        }
+    }
+    std::string joined = join_trimmed(kept);
+    return AdapterDns{
+        adapter.guid, adapter.friendly_name,
+        joined.empty() ? std::nullopt : std::optional<std::string>(std::move(joined))};
+}
+
+AdapterDns choose_snapshot(const std::optional<AdapterDns>& stored, const AdapterDns& adapter,
+                           const std::vector<std::string>& current_servers,
+                           const std::vector<std::string>& service_servers) {
+    if (stored && stored->guid == adapter.guid && snapshot_is_valid(*stored)) {
+        const auto tokens = stored->name_servers ? split_servers(*stored->name_servers)
+                                                 : std::vector<std::string>{};
+        const bool holds_service_server = std::any_of(
+            tokens.begin(), tokens.end(),
+            [&](const std::string& token) { return equals_any_trimmed(token, service_servers); });
+        if (!holds_service_server) {
+            return *stored;
+        }
+    }
+    return snapshot_without_servers(adapter, current_servers, service_servers);
+}
+
+std::optional<AdapterDns> prefer_stored_snapshot(const std::optional<AdapterDns>& stored,
+                                                 const std::optional<AdapterDns>& fresh) {
+    if (stored && fresh && stored->guid == fresh->guid) {
+        return stored;
+    }
+    return fresh;
+}
+
+}  // namespace veldrix::dns

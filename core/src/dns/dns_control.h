@@ -1,0 +1,61 @@
+#pragma once
+// The logic of the adapter DNS control on top of DnsBackend: apply with snapshot and rollback,
+// the applied check, and the choice of the snapshot that a restore puts back.
+//
+// Server lists: a list text is joined with "," and split at commas, blanks and semicolons; entries
+// are trimmed of Unicode white space and compared exactly, byte for byte. "Service servers" are the
+// addresses the caller counts as the service's.
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/result.h"
+#include "dns/adapter_dns.h"
+#include "dns/dns_backend.h"
+#include "dns/dns_error.h"
+
+namespace veldrix::dns {
+
+// Cuts at every comma, blank and semicolon, trims the pieces and drops the empty ones; order and
+// duplicates stay. A tab is not a separator.
+std::vector<std::string> split_servers(std::string_view list);
+
+// Whether the active adapter's configured list shares at least one address with the service
+// servers. No configured list, or no service servers, is false.
+Result<bool, DnsError> dns_applied(DnsBackend& backend,
+                                   const std::vector<std::string>& service_servers);
+
+// Sets the service servers (trimmed, blanks dropped, joined with ",") on the active adapter and
+// returns the snapshot of its previous setting: the configured list as it was, or absent when it
+// was automatic or already exactly the service's servers (in any order). When the set fails, the
+// previous setting is put back once (its own failure ignored) and the first error is returned.
+Result<AdapterDns, DnsError> dns_apply(DnsBackend& backend,
+                                       const std::vector<std::string>& service_servers);
+
+// Whether some non-blank entry of the list, trimmed, equals some entry of the service servers,
+// trimmed.
+bool contains_any_server(const std::vector<std::string>& list,
+                         const std::vector<std::string>& service_servers);
+
+// Absent list: valid. Otherwise the list cut at commas and blanks (untrimmed, empty pieces
+// dropped) must hold at least one piece, and every piece must be an IPv4 or IPv6 address.
+bool snapshot_is_valid(const AdapterDns& snapshot);
+
+// The adapter with the current servers minus the service servers (absent when none is left).
+AdapterDns snapshot_without_servers(const AdapterDns& adapter,
+                                    const std::vector<std::string>& current_servers,
+                                    const std::vector<std::string>& service_servers);
+
+// The stored snapshot when it is for this adapter, valid and free of service servers; otherwise
+// the current servers minus the service servers.
+AdapterDns choose_snapshot(const std::optional<AdapterDns>& stored, const AdapterDns& adapter,
+                           const std::vector<std::string>& current_servers,
+                           const std::vector<std::string>& service_servers);
+
+// The stored snapshot when both are present and name the same adapter; otherwise the fresh one.
+std::optional<AdapterDns> prefer_stored_snapshot(const std::optional<AdapterDns>& stored,
+                                                 const std::optional<AdapterDns>& fresh);
+
+}  // namespace veldrix::dns

@@ -1,0 +1,19 @@
+#include "dns/dns_error.h"
+
+namespace veldrix::dns {
+
+std::string display_text(const DnsError& error) {
+    switch (error.kind) {
+        case DnsError::Kind::NoActiveConnection:
+            return "اتصال شبکه فعالی پیدا نشد";
+        case DnsError::Kind::Win32:
+            return "خطای ویندوز (" + std::to_string(error.code) + "): " + error.message;
+        case DnsError::Kind::Internal:
+            return "خطای داخلی: " + error.message;
+        case DnsError::Kind::AccessDenied:
+            return "برای ست کردن DNS اجازه ادمین لازم است";
+    }
+    return "خطای داخلی: " + error.message;
+}
+
+}  // namespace veldrix::dns
