@@ -1,7 +1,6 @@
 #include "dns/windows_dns_backend.h"
 
 #include <algorithm>
-#include <cwchar>
 #include <vector>
 
 #include "common/platform.h"
@@ -40,10 +39,7 @@ WindowsDnsApi load_system_dns_api() {
 }
 
 std::string utf8_from_wide(const wchar_t* wide) {
-    if (wide == nullptr) {
-        return {};
-    }
-    return text::utf16_to_utf8(std::u16string(wide, wide + std::wcslen(wide)));
+    return wide != nullptr ? platform::from_wide(wide) : std::string();
 }
 
 DnsInterfaceSettings name_server_settings(ULONG64 flags) {

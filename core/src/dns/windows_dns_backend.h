@@ -7,9 +7,12 @@
 // to start. Every system function sits in a table, so the backend's own logic can be driven by
 // stand-ins.
 
-#include <iphlpapi.h>
-#include <windows.h>
+// In this order: winsock2 before windows, both before the IP Helper.
 #include <winsock2.h>
+
+#include <windows.h>
+
+#include <iphlpapi.h>
 
 #include <optional>
 #include <string>
