@@ -5,7 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
+#include <system_error>
 
 #include "common/text.h"
 #include "common/uuid.h"
@@ -20,7 +20,7 @@ DnsError file_error(const std::filesystem::path& file, const std::string& what) 
 }
 
 std::string errno_text(int error) {
-    return std::strerror(error);
+    return std::generic_category().message(error);
 }
 
 // The file's bytes; nothing when it does not exist.
