@@ -8,8 +8,16 @@
 namespace veldrix::config {
 namespace {
 
-void* thread_entry(void* body) {
-    (*static_cast<const std::function<void()>*>(body))();
+struct ThreadStart {
+    std::string name;
+    const std::function<void()>& body;
+};
+
+void* thread_entry(void* start) {
+    const auto& thread = *static_cast<const ThreadStart*>(start);
+    // The name only helps debuggers; a failure to set it changes nothing.
+    pthread_setname_np(pthread_self(), thread.name.c_str());
+    thread.body();
     return nullptr;
 }
 
@@ -21,6 +29,7 @@ std::string error_text(int error) {
 
 Status<std::string> run_on_thread_with_stack(std::size_t stack_bytes, std::string_view name,
                                              const std::function<void()>& body) {
+    ThreadStart start{std::string(name.substr(0, 15)), body};
     pthread_attr_t attributes;
     if (int error = pthread_attr_init(&attributes); error != 0) {
         return fail(error_text(error));
@@ -28,16 +37,12 @@ Status<std::string> run_on_thread_with_stack(std::size_t stack_bytes, std::strin
     int error = pthread_attr_setstacksize(&attributes, stack_bytes);
     pthread_t thread;
     if (error == 0) {
-        error = pthread_create(&thread, &attributes, thread_entry,
-                               const_cast<std::function<void()>*>(&body));
+        error = pthread_create(&thread, &attributes, thread_entry, &start);
     }
     pthread_attr_destroy(&attributes);
     if (error != 0) {
         return fail(error_text(error));
     }
-    // Linux keeps 15 bytes of a thread's name; the name only helps debuggers, so failing is fine.
-    const std::string short_name(name.substr(0, 15));
-    pthread_setname_np(thread, short_name.c_str());
     pthread_join(thread, nullptr);
     return ok();
 }

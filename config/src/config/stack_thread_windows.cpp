@@ -8,8 +8,28 @@
 namespace veldrix::config {
 namespace {
 
-DWORD WINAPI thread_entry(LPVOID body) {
-    (*static_cast<const std::function<void()>*>(body))();
+struct ThreadStart {
+    std::wstring name;
+    const std::function<void()>& body;
+};
+
+// SetThreadDescription exists from Windows 10 1607 on: look it up rather than fail to start.
+void set_thread_name(const std::wstring& name) {
+    using SetThreadDescriptionFn = HRESULT(WINAPI*)(HANDLE, PCWSTR);
+    HMODULE kernel = GetModuleHandleW(L"kernel32.dll");
+    auto set_description = kernel == nullptr
+                               ? nullptr
+                               : reinterpret_cast<SetThreadDescriptionFn>(reinterpret_cast<void*>(
+                                     GetProcAddress(kernel, "SetThreadDescription")));
+    if (set_description != nullptr) {
+        set_description(GetCurrentThread(), name.c_str());
+    }
+}
+
+DWORD WINAPI thread_entry(LPVOID start) {
+    const auto& thread = *static_cast<const ThreadStart*>(start);
+    set_thread_name(thread.name);
+    thread.body();
     return 0;
 }
 
@@ -26,32 +46,17 @@ std::string error_text(DWORD error) {
     return platform::from_wide(text) + " (os error " + std::to_string(error) + ")";
 }
 
-// SetThreadDescription exists from Windows 10 1607 on: look it up rather than fail to start.
-void set_thread_name(HANDLE thread, std::string_view name) {
-    using SetThreadDescriptionFn = HRESULT(WINAPI*)(HANDLE, PCWSTR);
-    HMODULE kernel = GetModuleHandleW(L"kernel32.dll");
-    if (kernel == nullptr) {
-        return;
-    }
-    auto set_description = reinterpret_cast<SetThreadDescriptionFn>(
-        reinterpret_cast<void*>(GetProcAddress(kernel, "SetThreadDescription")));
-    if (set_description != nullptr) {
-        set_description(thread, platform::to_wide(name).c_str());
-    }
-}
-
 }  // namespace
 
 Status<std::string> run_on_thread_with_stack(std::size_t stack_bytes, std::string_view name,
                                              const std::function<void()>& body) {
-    // The size is the stack's reservation, not memory committed up front.
-    HANDLE thread =
-        CreateThread(nullptr, stack_bytes, thread_entry, const_cast<std::function<void()>*>(&body),
-                     STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);
+    ThreadStart start{platform::to_wide(name), body};
+    // The size is the stack's reservation; pages are committed as the stack grows.
+    HANDLE thread = CreateThread(nullptr, stack_bytes, thread_entry, &start,
+                                 STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);
     if (thread == nullptr) {
         return fail(error_text(GetLastError()));
     }
-    set_thread_name(thread, name);
     WaitForSingleObject(thread, INFINITE);
     CloseHandle(thread);
     return ok();

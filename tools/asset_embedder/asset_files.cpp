@@ -1,0 +1,106 @@
+#include "asset_files.h"
+
+#include <brotli/encode.h>
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+
+#include "common/platform.h"
+#include "common/sha256.h"
+
+namespace veldrix::asset_embedder {
+namespace {
+
+std::string base64(const std::array<std::uint8_t, 32>& bytes) {
+    static constexpr char kAlphabet[] =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string out;
+    std::size_t i = 0;
+    for (; i + 3 <= bytes.size(); i += 3) {
+        const std::uint32_t group = (bytes[i] << 16) | (bytes[i + 1] << 8) | bytes[i + 2];
+        for (int shift = 18; shift >= 0; shift -= 6) {
+            out.push_back(kAlphabet[(group >> shift) & 0x3F]);
+        }
+    }
+    const std::size_t rest = bytes.size() - i;
+    if (rest > 0) {
+        const std::uint32_t group = (bytes[i] << 16) | (rest > 1 ? bytes[i + 1] << 8 : 0);
+        out.push_back(kAlphabet[(group >> 18) & 0x3F]);
+        out.push_back(kAlphabet[(group >> 12) & 0x3F]);
+        out.push_back(rest > 1 ? kAlphabet[(group >> 6) & 0x3F] : '=');
+        out.push_back('=');
+    }
+    return out;
+}
+
+Result<std::string, std::string> read_file(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad() || !in.eof()) {
+        return fail("cannot read " + platform::path_to_utf8(path));
+    }
+    return bytes;
+}
+
+bool ends_with(std::string_view text, std::string_view suffix) {
+    return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
+}
+
+}  // namespace
+
+Result<std::string, std::string> brotli_compress(std::string_view plain) {
+    std::size_t size =
+        std::max<std::size_t>(BrotliEncoderMaxCompressedSize(plain.size()), plain.size() + 1024);
+    std::string stored(size, '\0');
+    if (!BrotliEncoderCompress(BROTLI_MAX_QUALITY, BROTLI_DEFAULT_WINDOW, BROTLI_MODE_GENERIC,
+                               plain.size(), reinterpret_cast<const std::uint8_t*>(plain.data()),
+                               &size, reinterpret_cast<std::uint8_t*>(stored.data()))) {
+        return fail(std::string("brotli compression failed"));
+    }
+    stored.resize(size);
+    return stored;
+}
+
+std::string script_hash(std::string_view script) {
+    return "'sha256-" + base64(sha256(script)) + "'";
+}
+
+Result<PageFiles, std::string> read_page_files(const std::filesystem::path& folder) {
+    std::error_code error;
+    if (!std::filesystem::is_directory(folder, error)) {
+        return fail("not a folder: " + platform::path_to_utf8(folder));
+    }
+    std::vector<std::pair<std::string, std::filesystem::path>> listed;
+    for (auto it = std::filesystem::recursive_directory_iterator(folder, error);
+         !error && it != std::filesystem::recursive_directory_iterator(); it.increment(error)) {
+        if (it->is_regular_file(error)) {
+            std::string key = "/" + platform::path_to_utf8(it->path().lexically_relative(folder));
+            std::replace(key.begin(), key.end(), '\\', '/');
+            listed.emplace_back(std::move(key), it->path());
+        }
+    }
+    if (error) {
+        return fail("cannot list " + platform::path_to_utf8(folder) + ": " + error.message());
+    }
+    std::sort(listed.begin(), listed.end());
+
+    PageFiles page;
+    for (auto& [key, path] : listed) {
+        auto plain = read_file(path);
+        if (!plain) {
+            return fail(std::move(plain.error()));
+        }
+        auto stored = brotli_compress(plain.value());
+        if (!stored) {
+            return fail(std::move(stored.error()));
+        }
+        if (ends_with(key, ".js")) {
+            page.script_hashes.push_back(script_hash(plain.value()));
+        }
+        page.files.push_back({std::move(key), std::move(stored.value()), plain.value().size()});
+    }
+    return page;
+}
+
+}  // namespace veldrix::asset_embedder
