@@ -7,7 +7,7 @@ debian_packages=(
     # toolchain and native tests
     build-essential cmake ninja-build pkg-config clang-format googletest libgtest-dev libgmock-dev
     # core libraries
-    libcurl4-openssl-dev libssl-dev libbrotli-dev brotli nlohmann-json3-dev libcpp-httplib-dev
+    libcurl4-openssl-dev libssl-dev libbrotli-dev brotli nlohmann-json3-dev libcpp-httplib-dev libpng-dev
     # Linux token store and its test keyring
     libsecret-1-dev libsecret-tools gnome-keyring dbus dbus-x11
     # desktop shell

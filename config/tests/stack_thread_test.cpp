@@ -48,24 +48,33 @@ TEST(StackThread, RunsTheBodyOnceOnAThreadWithTheRequestedStackAndWaitsForIt) {
     }
 }
 
+std::string current_thread_name() {
+#ifdef _WIN32
+    // Declared by newer SDKs only.
+    using GetThreadDescriptionFn = HRESULT(WINAPI*)(HANDLE, PWSTR*);
+    auto get_description = reinterpret_cast<GetThreadDescriptionFn>(reinterpret_cast<void*>(
+        GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "GetThreadDescription")));
+    std::string name;
+    PWSTR description = nullptr;
+    if (get_description != nullptr &&
+        SUCCEEDED(get_description(GetCurrentThread(), &description))) {
+        for (PWSTR c = description; *c != 0; ++c) {
+            name.push_back(static_cast<char>(*c));
+        }
+        LocalFree(description);
+    }
+    return name;
+#else
+    char buffer[16] = {};
+    pthread_getname_np(pthread_self(), buffer, sizeof buffer);
+    return buffer;
+#endif
+}
+
 TEST(StackThread, TheThreadCarriesItsName) {
     std::string name;
-    ASSERT_TRUE(
-        run_on_thread_with_stack(kConfigurationThreadStackBytes, kConfigurationThreadName, [&] {
-#ifdef _WIN32
-            PWSTR description = nullptr;
-            if (SUCCEEDED(GetThreadDescription(GetCurrentThread(), &description))) {
-                for (PWSTR c = description; *c != 0; ++c) {
-                    name.push_back(static_cast<char>(*c));
-                }
-                LocalFree(description);
-            }
-#else
-        char buffer[16] = {};
-        pthread_getname_np(pthread_self(), buffer, sizeof buffer);
-        name = buffer;
-#endif
-        }));
+    ASSERT_TRUE(run_on_thread_with_stack(kConfigurationThreadStackBytes, kConfigurationThreadName,
+                                         [&] { name = current_thread_name(); }));
     EXPECT_EQ(name, kConfigurationThreadName);
 }
 

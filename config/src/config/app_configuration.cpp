@@ -7,6 +7,7 @@
 namespace veldrix::config {
 namespace {
 
+// The scheme of the sign-in callback, which the desktop registers for the program.
 constexpr std::string_view kUrlScheme = "veldrix";
 
 WindowConfig main_window() {

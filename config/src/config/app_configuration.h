@@ -25,8 +25,6 @@ inline constexpr std::string_view kProductName = "Veldrix";
 // The single-instance guard and the log folder are named after it.
 inline constexpr std::string_view kAppIdentifier = "com.bramblewort.veldrix";
 inline constexpr std::string_view kMainWindowLabel = "main";
-// The scheme of the sign-in callback, which the desktop registers for the program.
-inline constexpr std::string_view kUrlScheme = "veldrix";
 
 struct SecurityConfig {
     std::optional<std::string> content_security_policy;      // none: the shell adds no policy
