@@ -1,6 +1,7 @@
 // The executable's resources as Windows reads them back: the test executable links the same
 // resource object as the program.
 #include <windows.h>
+#include <winver.h>
 
 #include <gtest/gtest.h>
 

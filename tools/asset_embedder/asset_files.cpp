@@ -36,8 +36,11 @@ std::string base64(const std::array<std::uint8_t, 32>& bytes) {
 
 Result<std::string, std::string> read_file(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad() || !in.eof()) {
+    std::string bytes;
+    if (in) {
+        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    if (!in || in.bad()) {
         return fail("cannot read " + platform::path_to_utf8(path));
     }
     return bytes;
