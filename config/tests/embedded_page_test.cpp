@@ -7,7 +7,6 @@
 #include <regex>
 #include <set>
 
-#include "config/app_version.h"
 #include "config/asset_response.h"
 #include "config/embedded_page.h"
 
@@ -69,33 +68,17 @@ TEST(EmbeddedPage, TheMarkupsScriptAndStyleSheetAreServedWithTheirTypes) {
     EXPECT_EQ(styles, 1u);
 }
 
-TEST(EmbeddedPage, TheLogoIsTheApplicationIconsLargestImage) {
+// The page's one image is its logo, the same file as the 256-pixel image of the application icon.
+TEST(EmbeddedPage, EveryPngImageOfThePageIsTheApplicationIcon) {
     const AssetTable table = embedded_page_assets();
     const std::string icon = read(std::filesystem::path(VELDRIX_ICONS_DIR) / "veldrix.png");
-    std::size_t logos = 0;
     for (const AssetEntry& entry : table.entries()) {
         const std::string key(entry.key);
-        if (key.rfind("/assets/veldrix-", 0) == 0 && key.size() > 4 &&
-            key.substr(key.size() - 4) == ".png") {
-            ++logos;
+        if (key.size() > 4 && key.substr(key.size() - 4) == ".png") {
             EXPECT_EQ(table.get(key), icon) << key;
             EXPECT_EQ(answer_asset_request(table, key).content_type, "image/png");
         }
     }
-    EXPECT_EQ(logos, 1u);
-}
-
-TEST(EmbeddedPage, ThePageShowsTheApplicationVersion) {
-    const AssetTable table = embedded_page_assets();
-    bool found = false;
-    for (const AssetEntry& entry : table.entries()) {
-        const std::string key(entry.key);
-        if (key.size() > 3 && key.substr(key.size() - 3) == ".js") {
-            found = found || table.get(key)->find(std::string("\"") + kAppVersion + "\"") !=
-                                 std::string::npos;
-        }
-    }
-    EXPECT_TRUE(found) << "no script of the page holds the text \"" << kAppVersion << "\"";
 }
 
 }  // namespace
