@@ -1,0 +1,31 @@
+#include "app_state.h"
+
+namespace veldrix::state {
+
+Result<AppState, json::ReadError> read_record(const json::Value& value, AppState*) {
+    json::RecordReader reader(value, "struct AppState",
+                              {"connected", "applied", "servers", "applied_at", "known_servers"},
+                              4);
+    AppState state;
+    reader.read("connected", state.connected);
+    reader.read("applied", state.applied, json::Presence::Optional);
+    reader.read("servers", state.servers);
+    reader.read("applied_at", state.applied_at, json::Presence::Optional);
+    reader.read("known_servers", state.known_servers, json::Presence::Defaulted);
+    if (auto done = reader.finish(); !done) {
+        return fail(done.error());
+    }
+    return state;
+}
+
+json::Value to_json(const AppState& state) {
+    json::Value out = json::Value::object();
+    out["connected"] = state.connected;
+    out["applied"] = state.applied ? dns::to_json(*state.applied) : json::Value(nullptr);
+    out["servers"] = state.servers;
+    out["applied_at"] = state.applied_at ? json::Value(*state.applied_at) : json::Value(nullptr);
+    out["known_servers"] = state.known_servers;
+    return out;
+}
+
+}  // namespace veldrix::state

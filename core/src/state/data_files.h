@@ -1,0 +1,38 @@
+#pragma once
+// File primitives of the data folder. Descriptions name the path and carry the operating system's
+// text for the failure.
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "result.h"
+
+namespace veldrix::state {
+
+struct FileError {
+    std::string description;
+};
+
+// The whole file. Opened so that a concurrent replace of the same name is not blocked (Windows).
+Result<std::string, FileError> read_file(const std::filesystem::path& path);
+
+// Creates the folder and its missing parents. On Linux the folders it creates are private to the
+// user (mode 0700): the data folder is never shared with other users.
+Status<FileError> create_data_folder(const std::filesystem::path& folder);
+
+// Creates or truncates the file and writes the bytes.
+Status<FileError> write_file(const std::filesystem::path& path, std::string_view bytes);
+
+// Creates a file that must not exist yet (never opens an existing file or a link), writes the bytes
+// and flushes them to the disk before returning, so that a later rename publishes complete content.
+// A file it created is removed again when a later step fails.
+Status<FileError> write_new_file_flushed(const std::filesystem::path& path, std::string_view bytes);
+
+// Renames `from` onto `to`, replacing it in one step; on return the rename itself is on the disk.
+Status<FileError> replace_file(const std::filesystem::path& from, const std::filesystem::path& to);
+
+// Best effort; a missing file is no error.
+void remove_file(const std::filesystem::path& path);
+
+}  // namespace veldrix::state

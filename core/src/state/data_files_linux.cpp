@@ -1,0 +1,148 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "data_files.h"
+#include "platform.h"
+
+namespace veldrix::state {
+namespace {
+
+namespace fs = std::filesystem;
+
+FileError os_failure(std::string_view action, const fs::path& path, int error) {
+    return {std::string(action) + " " + platform::path_to_utf8(path) + ": " + std::strerror(error)};
+}
+
+class Descriptor {
+public:
+    explicit Descriptor(int fd) : fd_(fd) {}
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    ~Descriptor() {
+        if (fd_ >= 0) {
+            ::close(fd_);
+        }
+    }
+    int get() const { return fd_; }
+    // close() reports write-back failures of some file systems: it must be checked once.
+    int close() {
+        int result = ::close(fd_);
+        fd_ = -1;
+        return result;
+    }
+
+private:
+    int fd_;
+};
+
+Status<FileError> write_all(int fd, std::string_view bytes, const fs::path& path) {
+    while (!bytes.empty()) {
+        ssize_t written = ::write(fd, bytes.data(), bytes.size());
+        if (written < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return fail(os_failure("cannot write", path, errno));
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(written));
+    }
+    return {};
+}
+
+Status<FileError> write_through(Descriptor& file, std::string_view bytes, const fs::path& path,
+                                bool flush) {
+    if (file.get() < 0) {
+        return fail(os_failure("cannot create", path, errno));
+    }
+    if (auto written = write_all(file.get(), bytes, path); !written) {
+        return written;
+    }
+    if (flush && ::fsync(file.get()) != 0) {
+        return fail(os_failure("cannot flush", path, errno));
+    }
+    if (file.close() != 0) {
+        return fail(os_failure("cannot close", path, errno));
+    }
+    return {};
+}
+
+}  // namespace
+
+Result<std::string, FileError> read_file(const fs::path& path) {
+    Descriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (file.get() < 0) {
+        return fail(os_failure("cannot open", path, errno));
+    }
+    std::string content;
+    char buffer[16384];
+    for (;;) {
+        ssize_t got = ::read(file.get(), buffer, sizeof buffer);
+        if (got < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return fail(os_failure("cannot read", path, errno));
+        }
+        if (got == 0) {
+            return content;
+        }
+        content.append(buffer, static_cast<std::size_t>(got));
+    }
+}
+
+Status<FileError> create_data_folder(const fs::path& folder) {
+    fs::path current;
+    for (const fs::path& part : folder) {
+        current /= part;
+        if (::mkdir(current.c_str(), 0700) == 0 || errno == EEXIST) {
+            continue;
+        }
+        return fail(os_failure("cannot create folder", current, errno));
+    }
+    struct stat info {};
+    if (::stat(folder.c_str(), &info) != 0) {
+        return fail(os_failure("cannot create folder", folder, errno));
+    }
+    if (!S_ISDIR(info.st_mode)) {
+        return fail(os_failure("cannot create folder", folder, ENOTDIR));
+    }
+    return {};
+}
+
+Status<FileError> write_file(const fs::path& path, std::string_view bytes) {
+    Descriptor file(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+    return write_through(file, bytes, path, false);
+}
+
+Status<FileError> write_new_file_flushed(const fs::path& path, std::string_view bytes) {
+    Descriptor file(
+        ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+    const bool created = file.get() >= 0;
+    auto written = write_through(file, bytes, path, true);
+    if (!written && created) {
+        ::unlink(path.c_str());
+    }
+    return written;
+}
+
+Status<FileError> replace_file(const fs::path& from, const fs::path& to) {
+    if (::rename(from.c_str(), to.c_str()) != 0) {
+        return fail(os_failure("cannot replace", to, errno));
+    }
+    // The rename is an entry of the folder: flushing the folder makes it survive a crash.
+    fs::path folder = to.parent_path();
+    Descriptor directory(
+        ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (directory.get() >= 0) {
+        ::fsync(directory.get());
+    }
+    return {};
+}
+
+void remove_file(const fs::path& path) { ::unlink(path.c_str()); }
+
+}  // namespace veldrix::state

@@ -1,0 +1,143 @@
+#include <windows.h>
+
+#include <system_error>
+
+#include "data_files.h"
+#include "platform.h"
+
+namespace veldrix::state {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string system_message(DWORD code) {
+    wchar_t* text = nullptr;
+    DWORD length = FormatMessageW(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+        nullptr, code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+    std::wstring message;
+    if (length != 0 && text != nullptr) {
+        message.assign(text, length);
+    }
+    LocalFree(text);
+    while (!message.empty() && (message.back() == L'\r' || message.back() == L'\n' ||
+                                message.back() == L' ' || message.back() == L'.')) {
+        message.pop_back();
+    }
+    if (message.empty()) {
+        return "error " + std::to_string(code);
+    }
+    return platform::from_wide(message) + " (" + std::to_string(code) + ")";
+}
+
+FileError os_failure(std::string_view action, const fs::path& path, DWORD code) {
+    return {std::string(action) + " " + platform::path_to_utf8(path) + ": " + system_message(code)};
+}
+
+class Handle {
+public:
+    explicit Handle(HANDLE handle) : handle_(handle) {}
+    Handle(const Handle&) = delete;
+    Handle& operator=(const Handle&) = delete;
+    ~Handle() {
+        if (valid()) {
+            CloseHandle(handle_);
+        }
+    }
+    bool valid() const { return handle_ != INVALID_HANDLE_VALUE; }
+    HANDLE get() const { return handle_; }
+
+private:
+    HANDLE handle_;
+};
+
+Status<FileError> write_through(const Handle& file, std::string_view bytes, const fs::path& path,
+                                bool flush) {
+    if (!file.valid()) {
+        return fail(os_failure("cannot create", path, GetLastError()));
+    }
+    while (!bytes.empty()) {
+        DWORD chunk = bytes.size() > 0x40000000 ? 0x40000000 : static_cast<DWORD>(bytes.size());
+        DWORD written = 0;
+        if (!WriteFile(file.get(), bytes.data(), chunk, &written, nullptr)) {
+            return fail(os_failure("cannot write", path, GetLastError()));
+        }
+        bytes.remove_prefix(written);
+    }
+    if (flush && !FlushFileBuffers(file.get())) {
+        return fail(os_failure("cannot flush", path, GetLastError()));
+    }
+    return {};
+}
+
+}  // namespace
+
+Result<std::string, FileError> read_file(const fs::path& path) {
+    // FILE_SHARE_DELETE: a reader without the lock must not make a concurrent save's replace fail.
+    Handle file(CreateFileW(path.c_str(), GENERIC_READ,
+                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file.valid()) {
+        return fail(os_failure("cannot open", path, GetLastError()));
+    }
+    std::string content;
+    char buffer[16384];
+    for (;;) {
+        DWORD got = 0;
+        if (!ReadFile(file.get(), buffer, sizeof buffer, &got, nullptr)) {
+            return fail(os_failure("cannot read", path, GetLastError()));
+        }
+        if (got == 0) {
+            return content;
+        }
+        content.append(buffer, got);
+    }
+}
+
+Status<FileError> create_data_folder(const fs::path& folder) {
+    std::error_code error;
+    fs::create_directories(folder, error);
+    if (error) {
+        return fail(
+            FileError{"cannot create folder " + platform::path_to_utf8(folder) + ": " + error.message()});
+    }
+    if (!fs::is_directory(folder, error)) {
+        return fail(os_failure("cannot create folder", folder, ERROR_DIRECTORY));
+    }
+    return {};
+}
+
+Status<FileError> write_file(const fs::path& path, std::string_view bytes) {
+    Handle file(CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
+                            FILE_ATTRIBUTE_NORMAL, nullptr));
+    return write_through(file, bytes, path, false);
+}
+
+Status<FileError> write_new_file_flushed(const fs::path& path, std::string_view bytes) {
+    Status<FileError> written;
+    {
+        // CREATE_NEW fails on any existing name, links included.
+        Handle file(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                FILE_ATTRIBUTE_NORMAL, nullptr));
+        if (!file.valid()) {
+            return fail(os_failure("cannot create", path, GetLastError()));
+        }
+        written = write_through(file, bytes, path, true);
+    }
+    if (!written) {
+        DeleteFileW(path.c_str());
+    }
+    return written;
+}
+
+Status<FileError> replace_file(const fs::path& from, const fs::path& to) {
+    if (!MoveFileExW(from.c_str(), to.c_str(),
+                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        return fail(os_failure("cannot replace", to, GetLastError()));
+    }
+    return {};
+}
+
+void remove_file(const fs::path& path) { DeleteFileW(path.c_str()); }
+
+}  // namespace veldrix::state

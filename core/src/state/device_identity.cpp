@@ -1,0 +1,36 @@
+#include "device_identity.h"
+
+#include "data_files.h"
+#include "platform.h"
+#include "text.h"
+#include "uuid.h"
+
+namespace veldrix::state {
+
+Result<std::string, StoreError> load_or_create_device_id(const std::filesystem::path& data_folder) {
+    const std::filesystem::path file = data_folder / "device_id";
+    if (auto stored = read_file(file); stored && text::is_valid_utf8(*stored)) {
+        std::string_view identity = text::trim(*stored);
+        if (!identity.empty()) {
+            return std::string(identity);
+        }
+    }
+    std::string identity = uuid_v4();
+    if (auto created = create_data_folder(data_folder); !created) {
+        return fail(StoreError::Io{created.error().description});
+    }
+    if (auto written = write_file(file, identity); !written) {
+        return fail(StoreError::Io{written.error().description});
+    }
+    return identity;
+}
+
+std::string read_device_name() {
+    std::optional<std::string> name = platform::env_var("COMPUTERNAME");
+    if (name && text::is_valid_utf8(*name)) {
+        return *name;
+    }
+    return "windows";
+}
+
+}  // namespace veldrix::state

@@ -1,0 +1,20 @@
+#pragma once
+// The random identity of this installation ("device_id" in the data folder) and the computer's
+// name, both sent with every sign-in.
+
+#include <filesystem>
+#include <string>
+
+#include "result.h"
+#include "store_error.h"
+
+namespace veldrix::state {
+
+// The stored identity, trimmed; a new lower-case version-4 UUID (written without a line end) when
+// the file is absent, unreadable, not UTF-8 or blank.
+Result<std::string, StoreError> load_or_create_device_id(const std::filesystem::path& data_folder);
+
+// COMPUTERNAME when it is set and valid Unicode, else "windows". Never fails.
+std::string read_device_name();
+
+}  // namespace veldrix::state

@@ -1,0 +1,205 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
+#include "scratch_folder.h"
+#include "state_file.h"
+
+namespace veldrix::state {
+namespace {
+
+struct WriteCase {
+    std::string name;
+    AppState state;
+    std::string bytes;
+};
+
+std::vector<WriteCase> write_cases() {
+    AppState full;
+    full.connected = true;
+    full.applied = dns::AdapterDns{"{4F1C2A3B-0000-4000-8000-00000000AB01}",
+                                   "اتصال \"خانه\" \\ \t\x01", "192.168.1.1,8.8.8.8"};
+    full.servers = {"10.0.0.1", "10.0.0.2"};
+    full.applied_at = "2024-05-01T10:20:30.123+00:00";
+    full.known_servers = {"10.0.0.1"};
+
+    AppState automatic;
+    automatic.applied = dns::AdapterDns{"{G}", "Ethernet", std::nullopt};
+    automatic.known_servers = {"10.0.0.1", "10.0.0.2"};
+
+    return {
+        {"default_state", AppState{},
+         "{\n"
+         "  \"connected\": false,\n"
+         "  \"applied\": null,\n"
+         "  \"servers\": [],\n"
+         "  \"applied_at\": null,\n"
+         "  \"known_servers\": []\n"
+         "}"},
+        {"every_field", full,
+         "{\n"
+         "  \"connected\": true,\n"
+         "  \"applied\": {\n"
+         "    \"guid\": \"{4F1C2A3B-0000-4000-8000-00000000AB01}\",\n"
+         "    \"friendly_name\": \"اتصال \\\"خانه\\\" \\\\ \\t\\u0001\",\n"
+         "    \"name_servers\": \"192.168.1.1,8.8.8.8\"\n"
+         "  },\n"
+         "  \"servers\": [\n"
+         "    \"10.0.0.1\",\n"
+         "    \"10.0.0.2\"\n"
+         "  ],\n"
+         "  \"applied_at\": \"2024-05-01T10:20:30.123+00:00\",\n"
+         "  \"known_servers\": [\n"
+         "    \"10.0.0.1\"\n"
+         "  ]\n"
+         "}"},
+        {"automatic_snapshot", automatic,
+         "{\n"
+         "  \"connected\": false,\n"
+         "  \"applied\": {\n"
+         "    \"guid\": \"{G}\",\n"
+         "    \"friendly_name\": \"Ethernet\",\n"
+         "    \"name_servers\": null\n"
+         "  },\n"
+         "  \"servers\": [],\n"
+         "  \"applied_at\": null,\n"
+         "  \"known_servers\": [\n"
+         "    \"10.0.0.1\",\n"
+         "    \"10.0.0.2\"\n"
+         "  ]\n"
+         "}"},
+    };
+}
+
+class SaveState : public ScratchFolder, public ::testing::WithParamInterface<WriteCase> {};
+
+TEST_P(SaveState, WritesTheExactFormAndReadsItBack) {
+    const WriteCase& c = GetParam();
+    ASSERT_TRUE(save_state(data_folder(), c.state).ok());
+    EXPECT_EQ(bytes_of("state.json"), c.bytes);
+    EXPECT_EQ(load_state(data_folder()), c.state);
+    EXPECT_EQ(file_names(), std::vector<std::string>{"state.json"}) << "no temporary copy is left";
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SaveState, ::testing::ValuesIn(write_cases()),
+                         [](const auto& info) { return info.param.name; });
+
+class SaveStateFiles : public ScratchFolder {
+protected:
+    static AppState numbered(int n) {
+        AppState state;
+        state.connected = n % 2 == 1;
+        state.servers = {"10.0.0." + std::to_string(n)};
+        // Long enough that a torn write would show.
+        state.known_servers.assign(200, "10.1.0." + std::to_string(n));
+        return state;
+    }
+};
+
+TEST_F(SaveStateFiles, ReplacesThePreviousContent) {
+    ASSERT_TRUE(save_state(data_folder(), numbered(1)).ok());
+    ASSERT_TRUE(save_state(data_folder(), numbered(2)).ok());
+    EXPECT_EQ(load_state(data_folder()), numbered(2));
+    EXPECT_EQ(file_names(), std::vector<std::string>{"state.json"});
+}
+
+TEST_F(SaveStateFiles, CreatesTheDataFolderAndItsParents) {
+    const auto nested = data_folder() / "a" / "b";
+    ASSERT_TRUE(save_state(nested, numbered(1)).ok());
+    EXPECT_EQ(load_state(nested), numbered(1));
+#ifndef _WIN32
+    for (const auto& folder : {data_folder(), data_folder() / "a", nested}) {
+        struct stat info {};
+        ASSERT_EQ(::stat(folder.c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 0777, 0700u) << folder << " must not be shared with other users";
+    }
+#endif
+}
+
+TEST_F(SaveStateFiles, FailsWhenTheDataFolderIsAFile) {
+    put("blocker", "x");
+    auto saved = save_state(data_folder() / "blocker", numbered(1));
+    ASSERT_FALSE(saved.ok());
+    EXPECT_EQ(saved.error().display_text().rfind("خطای فایل: ", 0), 0u)
+        << saved.error().display_text();
+    EXPECT_FALSE(saved.error().description.empty());
+}
+
+TEST_F(SaveStateFiles, FailedReplaceLeavesNoTemporaryCopy) {
+    std::filesystem::create_directories(data_folder() / "state.json" / "inside");
+    auto saved = save_state(data_folder(), numbered(1));
+    ASSERT_FALSE(saved.ok());
+    EXPECT_EQ(saved.error().display_text(), "خطای فایل: " + saved.error().description);
+    EXPECT_EQ(file_names(), std::vector<std::string>{"state.json"});
+    EXPECT_TRUE(std::filesystem::is_directory(data_folder() / "state.json" / "inside"));
+}
+
+// A crash between writing a temporary copy and renaming it leaves the copy behind.
+TEST_F(SaveStateFiles, LeftoverTemporaryCopiesChangeNothing) {
+    ASSERT_TRUE(save_state(data_folder(), numbered(1)).ok());
+    put("state.json.tmp", R"({"connected": true, "serv)");
+    put("state.0b7e4f1a-2c3d-4e5f-8a9b-0c1d2e3f4a5b.json.tmp", "{}");
+
+    EXPECT_EQ(load_state(data_folder()), numbered(1));
+    ASSERT_TRUE(save_state(data_folder(), numbered(2)).ok());
+    EXPECT_EQ(load_state(data_folder()), numbered(2));
+    EXPECT_EQ(bytes_of("state.json.tmp"), R"({"connected": true, "serv)");
+}
+
+TEST_F(SaveStateFiles, ConcurrentSavesNeverTearTheFile) {
+    constexpr int kWriters = 6;
+    constexpr int kSavesEach = 40;
+    ASSERT_TRUE(save_state(data_folder(), numbered(0)).ok());
+
+    std::set<std::string> written_forms;
+    for (int n = 0; n <= kWriters; ++n) {
+        written_forms.insert(json::write_pretty(to_json(numbered(n))));
+    }
+
+    std::atomic<bool> writing{true};
+    std::atomic<int> torn_reads{0};
+    std::thread reader([&] {
+        while (writing) {
+            AppState seen = load_state(data_folder());
+            if (written_forms.count(json::write_pretty(to_json(seen))) == 0 || seen == AppState{}) {
+                ++torn_reads;
+            }
+        }
+    });
+    std::atomic<int> failed_saves{0};
+    std::vector<std::thread> writers;
+    for (int n = 1; n <= kWriters; ++n) {
+        writers.emplace_back([&, n] {
+            for (int i = 0; i < kSavesEach; ++i) {
+                if (!save_state(data_folder(), numbered(n)).ok()) {
+                    ++failed_saves;
+                }
+            }
+        });
+    }
+    for (auto& writer : writers) {
+        writer.join();
+    }
+    writing = false;
+    reader.join();
+
+    EXPECT_EQ(torn_reads, 0);
+    EXPECT_EQ(failed_saves, 0);
+    EXPECT_EQ(written_forms.count(bytes_of("state.json")), 1u);
+    EXPECT_EQ(file_names(), std::vector<std::string>{"state.json"});
+}
+
+TEST(StateErrorText, IsTheFileSentenceWithTheDescription) {
+    EXPECT_EQ(StateError{"disk full"}.display_text(), "خطای فایل: disk full");
+}
+
+}  // namespace
+}  // namespace veldrix::state

@@ -1,0 +1,87 @@
+#include <gtest/gtest.h>
+
+#include <windows.h>
+#include <wincred.h>
+
+#include "credential_store_contract.h"
+#include "platform.h"
+#include "windows_credential_store.h"
+
+namespace veldrix::token {
+namespace {
+
+INSTANTIATE_TEST_SUITE_P(Windows, CredentialStoreContract,
+                         ::testing::Values(StoreMaker{"credential_manager",
+                                                      [](const std::string& target) {
+                                                          return std::make_unique<
+                                                              WindowsCredentialStore>(target);
+                                                      }}),
+                         [](const auto& info) { return info.param.name; });
+
+class WindowsCredential : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(store_.remove().ok()); }
+    void TearDown() override { (void)store_.remove(); }
+
+    const std::wstring target_ = platform::to_wide(test_target_name());
+    WindowsCredentialStore store_{test_target_name()};
+};
+
+TEST_F(WindowsCredential, IsAGenericCredentialOfTheUserVeldrixForTheLocalMachine) {
+    ASSERT_TRUE(store_.set("token").ok());
+
+    PCREDENTIALW credential = nullptr;
+    ASSERT_TRUE(CredReadW(target_.c_str(), CRED_TYPE_GENERIC, 0, &credential));
+    EXPECT_EQ(credential->Type, static_cast<DWORD>(CRED_TYPE_GENERIC));
+    EXPECT_EQ(credential->Persist, static_cast<DWORD>(CRED_PERSIST_LOCAL_MACHINE));
+    EXPECT_EQ(std::wstring(credential->UserName), L"Veldrix");
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(credential->CredentialBlob),
+                          credential->CredentialBlobSize),
+              "token")
+        << "UTF-8 bytes without a terminating zero";
+    CredFree(credential);
+}
+
+TEST_F(WindowsCredential, AnotherStoreOfTheSameNameFindsTheToken) {
+    ASSERT_TRUE(store_.set("shared").ok());
+    WindowsCredentialStore other(test_target_name());
+    EXPECT_EQ(other.get().value_or(std::nullopt), std::optional<std::string>("shared"));
+}
+
+TEST_F(WindowsCredential, ABlobThatIsNotUtf8IsAFileErrorAndStaysStored) {
+    BYTE bytes[] = {'a', 0xFF, 0xFE, 'b'};
+    std::wstring user = L"Veldrix";
+    CREDENTIALW planted{};
+    planted.Type = CRED_TYPE_GENERIC;
+    planted.TargetName = const_cast<wchar_t*>(target_.c_str());
+    planted.CredentialBlobSize = sizeof bytes;
+    planted.CredentialBlob = bytes;
+    planted.Persist = CRED_PERSIST_LOCAL_MACHINE;
+    planted.UserName = user.data();
+    ASSERT_TRUE(CredWriteW(&planted, 0));
+
+    auto token = store_.get();
+    ASSERT_FALSE(token.ok());
+    ASSERT_NE(token.error().io(), nullptr);
+    EXPECT_EQ(token.error().display_text().rfind("خطای فایل: ", 0), 0u);
+
+    PCREDENTIALW credential = nullptr;
+    ASSERT_TRUE(CredReadW(target_.c_str(), CRED_TYPE_GENERIC, 0, &credential));
+    EXPECT_EQ(credential->CredentialBlobSize, sizeof bytes);
+    CredFree(credential);
+}
+
+TEST(WindowsCredentialRefused, ReportsTheCodeOfTheCredentialManager) {
+    // An empty target name is refused with a code other than "not found".
+    WindowsCredentialStore store("");
+    auto token = store.get();
+    ASSERT_FALSE(token.ok());
+    ASSERT_NE(token.error().win32(), nullptr);
+    EXPECT_NE(token.error().win32()->code, static_cast<std::uint32_t>(ERROR_NOT_FOUND));
+    EXPECT_EQ(token.error().display_text(), "خطای ذخیره\u200Cسازی اعتبارنامه (کد " +
+                                                std::to_string(token.error().win32()->code) + ")");
+    EXPECT_FALSE(store.set("x").ok());
+}
+
+}  // namespace
+}  // namespace veldrix::token
