@@ -1,4 +1,4 @@
-#include "app_state.h"
+#include "state/app_state.h"
 
 namespace veldrix::state {
 
@@ -18,10 +18,10 @@ Result<AppState, json::ReadError> read_record(const json::Value& value, AppState
     return state;
 }
 
-json::Value to_json(const AppState& state) {
+json::Value to_json_value(const AppState& state) {
     json::Value out = json::Value::object();
     out["connected"] = state.connected;
-    out["applied"] = state.applied ? dns::to_json(*state.applied) : json::Value(nullptr);
+    out["applied"] = state.applied ? dns::to_json_value(*state.applied) : json::Value(nullptr);
     out["servers"] = state.servers;
     out["applied_at"] = state.applied_at ? json::Value(*state.applied_at) : json::Value(nullptr);
     out["known_servers"] = state.known_servers;

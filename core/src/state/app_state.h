@@ -1,13 +1,14 @@
 #pragma once
-// The content of state.json: whether the service's DNS servers are set on an adapter by this client,
-// the snapshot to restore, what was applied and when, and every service server learned so far.
+// The content of state.json: whether the service's DNS servers are set on an adapter by this
+// client, the snapshot to restore, what was applied and when, and every service server learned so
+// far.
 
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "adapter_dns.h"
-#include "json.h"
+#include "common/json.h"
+#include "dns/adapter_dns.h"
 
 namespace veldrix::state {
 
@@ -26,6 +27,6 @@ struct AppState {
 Result<AppState, json::ReadError> read_record(const json::Value& value, AppState* record);
 
 // All five keys in field order; absent optionals as null.
-json::Value to_json(const AppState& state);
+json::Value to_json_value(const AppState& state);
 
 }  // namespace veldrix::state

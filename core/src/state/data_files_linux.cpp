@@ -5,8 +5,8 @@
 #include <cerrno>
 #include <cstring>
 
-#include "data_files.h"
-#include "platform.h"
+#include "common/platform.h"
+#include "state/data_files.h"
 
 namespace veldrix::state {
 namespace {
@@ -143,6 +143,8 @@ Status<FileError> replace_file(const fs::path& from, const fs::path& to) {
     return {};
 }
 
-void remove_file(const fs::path& path) { ::unlink(path.c_str()); }
+void remove_file(const fs::path& path) {
+    ::unlink(path.c_str());
+}
 
 }  // namespace veldrix::state

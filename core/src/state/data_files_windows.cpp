@@ -2,8 +2,8 @@
 
 #include <system_error>
 
-#include "data_files.h"
-#include "platform.h"
+#include "common/platform.h"
+#include "state/data_files.h"
 
 namespace veldrix::state {
 namespace {
@@ -98,8 +98,8 @@ Status<FileError> create_data_folder(const fs::path& folder) {
     std::error_code error;
     fs::create_directories(folder, error);
     if (error) {
-        return fail(
-            FileError{"cannot create folder " + platform::path_to_utf8(folder) + ": " + error.message()});
+        return fail(FileError{"cannot create folder " + platform::path_to_utf8(folder) + ": " +
+                              error.message()});
     }
     if (!fs::is_directory(folder, error)) {
         return fail(os_failure("cannot create folder", folder, ERROR_DIRECTORY));
@@ -138,6 +138,8 @@ Status<FileError> replace_file(const fs::path& from, const fs::path& to) {
     return {};
 }
 
-void remove_file(const fs::path& path) { DeleteFileW(path.c_str()); }
+void remove_file(const fs::path& path) {
+    DeleteFileW(path.c_str());
+}
 
 }  // namespace veldrix::state

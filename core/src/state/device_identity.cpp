@@ -1,9 +1,9 @@
-#include "device_identity.h"
+#include "state/device_identity.h"
 
-#include "data_files.h"
-#include "platform.h"
-#include "text.h"
-#include "uuid.h"
+#include "common/platform.h"
+#include "common/text.h"
+#include "common/uuid.h"
+#include "state/data_files.h"
 
 namespace veldrix::state {
 

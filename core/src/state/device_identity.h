@@ -5,8 +5,8 @@
 #include <filesystem>
 #include <string>
 
-#include "result.h"
-#include "store_error.h"
+#include "common/result.h"
+#include "state/store_error.h"
 
 namespace veldrix::state {
 

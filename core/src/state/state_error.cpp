@@ -1,7 +1,9 @@
-#include "state_error.h"
+#include "state/state_error.h"
 
 namespace veldrix::state {
 
-std::string StateError::display_text() const { return "خطای فایل: " + description; }
+std::string StateError::display_text() const {
+    return "خطای فایل: " + description;
+}
 
 }  // namespace veldrix::state

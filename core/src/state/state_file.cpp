@@ -1,7 +1,7 @@
-#include "state_file.h"
+#include "state/state_file.h"
 
-#include "data_files.h"
-#include "uuid.h"
+#include "common/uuid.h"
+#include "state/data_files.h"
 
 namespace veldrix::state {
 namespace {
@@ -37,7 +37,7 @@ Status<StateError> save_state(const fs::path& data_folder, const AppState& state
     if (auto created = create_data_folder(data_folder); !created) {
         return fail(StateError{created.error().description});
     }
-    const std::string bytes = json::write_pretty(to_json(state));
+    const std::string bytes = json::write_pretty(to_json_value(state));
     const fs::path temporary = temporary_copy(data_folder);
     if (auto written = write_new_file_flushed(temporary, bytes); !written) {
         return fail(StateError{written.error().description});

@@ -4,9 +4,9 @@
 
 #include <filesystem>
 
-#include "app_state.h"
-#include "result.h"
-#include "state_error.h"
+#include "common/result.h"
+#include "state/app_state.h"
+#include "state/state_error.h"
 
 namespace veldrix::state {
 

@@ -1,4 +1,4 @@
-#include "store_error.h"
+#include "state/store_error.h"
 
 namespace veldrix::state {
 

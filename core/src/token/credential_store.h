@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "result.h"
-#include "store_error.h"
+#include "common/result.h"
+#include "state/store_error.h"
 
 namespace veldrix::token {
 

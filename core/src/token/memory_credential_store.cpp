@@ -1,4 +1,4 @@
-#include "memory_credential_store.h"
+#include "token/memory_credential_store.h"
 
 namespace veldrix::token {
 

@@ -4,7 +4,7 @@
 
 #include <mutex>
 
-#include "credential_store.h"
+#include "token/credential_store.h"
 
 namespace veldrix::token {
 

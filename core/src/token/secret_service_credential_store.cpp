@@ -1,8 +1,8 @@
-#include "secret_service_credential_store.h"
+#include "token/secret_service_credential_store.h"
 
 #include <libsecret/secret.h>
 
-#include "text.h"
+#include "common/text.h"
 
 namespace veldrix::token {
 namespace {
@@ -60,8 +60,8 @@ SecretServiceCredentialStore::SecretServiceCredentialStore(std::string_view targ
 Result<std::optional<std::string>, StoreError> SecretServiceCredentialStore::get() {
     Attributes attributes = lookup_attributes(target_name_);
     Error error;
-    Value secret{secret_service_lookup_sync(nullptr, credential_schema(), attributes.table,
-                                            nullptr, &error.error)};
+    Value secret{secret_service_lookup_sync(nullptr, credential_schema(), attributes.table, nullptr,
+                                            &error.error)};
     if (error.error != nullptr) {
         return fail(error.to_store_error());
     }

@@ -1,12 +1,12 @@
-#include "windows_credential_store.h"
+#include "token/windows_credential_store.h"
 
-#include <windows.h>
 #include <wincred.h>
+#include <windows.h>
 
 #include <vector>
 
-#include "platform.h"
-#include "text.h"
+#include "common/platform.h"
+#include "common/text.h"
 
 namespace veldrix::token {
 

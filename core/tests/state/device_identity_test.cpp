@@ -8,10 +8,10 @@
 #include <windows.h>
 #endif
 
-#include "device_identity.h"
+#include "common/text.h"
+#include "common/uuid.h"
 #include "scratch_folder.h"
-#include "text.h"
-#include "uuid.h"
+#include "state/device_identity.h"
 
 namespace veldrix::state {
 namespace {
@@ -47,18 +47,16 @@ TEST_P(StoredDeviceId, IsReturnedTrimmedAndTheFileKept) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, StoredDeviceId,
-    ::testing::Values(
-        StoredCase{"plain", "0b7e4f1a-2c3d-4e5f-8a9b-0c1d2e3f4a5b",
-                   "0b7e4f1a-2c3d-4e5f-8a9b-0c1d2e3f4a5b"},
-        StoredCase{"line_end", "0b7e4f1a-2c3d-4e5f-8a9b-0c1d2e3f4a5b\r\n",
-                   "0b7e4f1a-2c3d-4e5f-8a9b-0c1d2e3f4a5b"},
-        StoredCase{"unicode_white_space", "\xC2\xA0\t id-\xD8\xB4 \xE2\x80\x83\n",
-                   "id-\xD8\xB4"},
-        StoredCase{"any_text", "not a uuid", "not a uuid"}),
+    ::testing::Values(StoredCase{"plain", "0b7e4f1a-2c3d-4e5f-8a9b-0c1d2e3f4a5b",
+                                 "0b7e4f1a-2c3d-4e5f-8a9b-0c1d2e3f4a5b"},
+                      StoredCase{"line_end", "0b7e4f1a-2c3d-4e5f-8a9b-0c1d2e3f4a5b\r\n",
+                                 "0b7e4f1a-2c3d-4e5f-8a9b-0c1d2e3f4a5b"},
+                      StoredCase{"unicode_white_space", "\xC2\xA0\t id-\xD8\xB4 \xE2\x80\x83\n",
+                                 "id-\xD8\xB4"},
+                      StoredCase{"any_text", "not a uuid", "not a uuid"}),
     [](const auto& info) { return info.param.name; });
 
-class ReplacedDeviceId : public ScratchFolder,
-                         public ::testing::WithParamInterface<std::string> {};
+class ReplacedDeviceId : public ScratchFolder, public ::testing::WithParamInterface<std::string> {};
 
 TEST_P(ReplacedDeviceId, IsANewIdentityWrittenOverTheFile) {
     put("device_id", GetParam());
@@ -69,8 +67,9 @@ TEST_P(ReplacedDeviceId, IsANewIdentityWrittenOverTheFile) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ReplacedDeviceId,
-                         ::testing::Values("", "   ", "\r\n\t \xE2\x80\x83", "\xFF\xFE"
-                                                                             "abc"));
+                         ::testing::Values("", "   ", "\r\n\t \xE2\x80\x83",
+                                           "\xFF\xFE"
+                                           "abc"));
 
 TEST_F(DeviceId, IsCreatedInMissingFolders) {
     auto nested = data_folder() / "a" / "b";

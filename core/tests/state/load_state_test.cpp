@@ -4,7 +4,7 @@
 #include <string>
 
 #include "scratch_folder.h"
-#include "state_file.h"
+#include "state/state_file.h"
 
 namespace veldrix::state {
 namespace {
@@ -120,8 +120,7 @@ std::vector<ReadCase> read_cases() {
         {"connected_null", R"({"connected": null, "servers": []})", AppState{}},
         {"servers_null", R"({"connected": true, "servers": null})", AppState{}},
         {"servers_missing", R"({"connected": true})", AppState{}},
-        {"servers_with_a_number", R"({"connected": true, "servers": ["10.0.0.1", 3]})",
-         AppState{}},
+        {"servers_with_a_number", R"({"connected": true, "servers": ["10.0.0.1", 3]})", AppState{}},
         {"servers_as_text", R"({"connected": true, "servers": "10.0.0.1"})", AppState{}},
         {"known_servers_null", R"({"connected": true, "servers": [], "known_servers": null})",
          AppState{}},

@@ -11,7 +11,7 @@
 #endif
 
 #include "scratch_folder.h"
-#include "state_file.h"
+#include "state/state_file.h"
 
 namespace veldrix::state {
 namespace {
@@ -161,7 +161,7 @@ TEST_F(SaveStateFiles, ConcurrentSavesNeverTearTheFile) {
 
     std::set<std::string> written_forms;
     for (int n = 0; n <= kWriters; ++n) {
-        written_forms.insert(json::write_pretty(to_json(numbered(n))));
+        written_forms.insert(json::write_pretty(to_json_value(numbered(n))));
     }
 
     std::atomic<bool> writing{true};
@@ -169,7 +169,8 @@ TEST_F(SaveStateFiles, ConcurrentSavesNeverTearTheFile) {
     std::thread reader([&] {
         while (writing) {
             AppState seen = load_state(data_folder());
-            if (written_forms.count(json::write_pretty(to_json(seen))) == 0 || seen == AppState{}) {
+            if (written_forms.count(json::write_pretty(to_json_value(seen))) == 0 ||
+                seen == AppState{}) {
                 ++torn_reads;
             }
         }

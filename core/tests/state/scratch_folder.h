@@ -10,9 +10,9 @@
 #include <string_view>
 #include <vector>
 
-#include "data_files.h"
-#include "platform.h"
-#include "uuid.h"
+#include "common/platform.h"
+#include "common/uuid.h"
+#include "state/data_files.h"
 
 namespace veldrix::state {
 

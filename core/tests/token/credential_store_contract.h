@@ -6,15 +6,18 @@
 
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <string>
 
-#include "credential_store.h"
+#include "token/credential_store.h"
 
 namespace veldrix::token {
 
 struct StoreMaker {
     std::string name;
     std::function<std::unique_ptr<CredentialStore>(const std::string& target_name)> make;
+
+    friend void PrintTo(const StoreMaker& maker, std::ostream* out) { *out << maker.name; }
 };
 
 // "Veldrix/Test/<suite>/<test>".

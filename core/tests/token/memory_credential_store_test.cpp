@@ -1,17 +1,16 @@
 #include <gtest/gtest.h>
 
 #include "credential_store_contract.h"
-#include "memory_credential_store.h"
+#include "token/memory_credential_store.h"
 
 namespace veldrix::token {
 namespace {
 
-INSTANTIATE_TEST_SUITE_P(Memory, CredentialStoreContract,
-                         ::testing::Values(StoreMaker{"memory", [](const std::string&) {
-                                                          return std::make_unique<
-                                                              MemoryCredentialStore>();
-                                                      }}),
-                         [](const auto& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(
+    Memory, CredentialStoreContract,
+    ::testing::Values(StoreMaker{
+        "memory", [](const std::string&) { return std::make_unique<MemoryCredentialStore>(); }}),
+    [](const auto& info) { return info.param.name; });
 
 TEST(MemoryCredentialStore, FailsEveryOperationWhileToldTo) {
     MemoryCredentialStore store("kept");

@@ -3,9 +3,10 @@
 #include <libsecret/secret.h>
 
 #include "credential_store_contract.h"
-#include "secret_service_credential_store.h"
+#include "token/secret_service_credential_store.h"
 
-// Runs inside a private D-Bus session with a fresh, unlocked gnome-keyring (with_secret_service.sh).
+// Runs inside a private D-Bus session with a fresh, unlocked gnome-keyring
+// (with_secret_service.sh).
 
 namespace veldrix::token {
 namespace {
@@ -83,9 +84,10 @@ TEST_F(SecretServiceItem, ASecretThatIsNotUtf8IsAFileErrorAndStaysStored) {
     GHashTable* attributes =
         secret_attributes_build(schema(), Store::kTargetAttribute, target_.c_str(),
                                 Store::kUserAttribute, Store::kUserName, nullptr);
-    SecretValue* value = secret_value_new("a\xFF\xFE"
-                                          "b",
-                                          4, "application/octet-stream");
+    SecretValue* value = secret_value_new(
+        "a\xFF\xFE"
+        "b",
+        4, "application/octet-stream");
     GError* error = nullptr;
     ASSERT_TRUE(secret_service_store_sync(nullptr, schema(), attributes, SECRET_COLLECTION_DEFAULT,
                                           target_.c_str(), value, nullptr, &error));

@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "secret_service_credential_store.h"
+#include "token/secret_service_credential_store.h"
 
 namespace veldrix::token {
 namespace {

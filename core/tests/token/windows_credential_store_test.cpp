@@ -1,21 +1,21 @@
 #include <gtest/gtest.h>
 
-#include <windows.h>
 #include <wincred.h>
+#include <windows.h>
 
+#include "common/platform.h"
 #include "credential_store_contract.h"
-#include "platform.h"
-#include "windows_credential_store.h"
+#include "token/windows_credential_store.h"
 
 namespace veldrix::token {
 namespace {
 
 INSTANTIATE_TEST_SUITE_P(Windows, CredentialStoreContract,
-                         ::testing::Values(StoreMaker{"credential_manager",
-                                                      [](const std::string& target) {
-                                                          return std::make_unique<
-                                                              WindowsCredentialStore>(target);
-                                                      }}),
+                         ::testing::Values(StoreMaker{
+                             "credential_manager",
+                             [](const std::string& target) {
+                                 return std::make_unique<WindowsCredentialStore>(target);
+                             }}),
                          [](const auto& info) { return info.param.name; });
 
 class WindowsCredential : public ::testing::Test {
