@@ -34,8 +34,33 @@ FileError os_failure(std::string_view action, const fs::path& path, DWORD code) 
     return {std::string(action) + " " + platform::path_to_utf8(path) + ": " + system_message(code)};
 }
 
+// While another thread or process holds the file for a moment (a reader, a concurrent replace, a
+// virus scanner), Windows refuses to open or replace it with one of these codes. Holders let go
+// within milliseconds, so the call is repeated for up to about half a second.
+bool is_held_by_another(DWORD code) {
+    return code == ERROR_ACCESS_DENIED || code == ERROR_SHARING_VIOLATION ||
+           code == ERROR_LOCK_VIOLATION;
+}
+
+template <class Attempt>
+bool retry_while_held(Attempt attempt) {
+    constexpr int kAttempts = 100;
+    for (int i = 1;; ++i) {
+        if (attempt()) {
+            return true;
+        }
+        DWORD code = GetLastError();
+        if (i == kAttempts || !is_held_by_another(code)) {
+            SetLastError(code);
+            return false;
+        }
+        Sleep(5);
+    }
+}
+
 class Handle {
 public:
+    Handle() = default;
     explicit Handle(HANDLE handle) : handle_(handle) {}
     Handle(const Handle&) = delete;
     Handle& operator=(const Handle&) = delete;
@@ -46,9 +71,15 @@ public:
     }
     bool valid() const { return handle_ != INVALID_HANDLE_VALUE; }
     HANDLE get() const { return handle_; }
+    void reset(HANDLE handle) {
+        if (valid()) {
+            CloseHandle(handle_);
+        }
+        handle_ = handle;
+    }
 
 private:
-    HANDLE handle_;
+    HANDLE handle_ = INVALID_HANDLE_VALUE;
 };
 
 Status<FileError> write_through(const Handle& file, std::string_view bytes, const fs::path& path,
@@ -74,10 +105,14 @@ Status<FileError> write_through(const Handle& file, std::string_view bytes, cons
 
 Result<std::string, FileError> read_file(const fs::path& path) {
     // FILE_SHARE_DELETE: a reader without the lock must not make a concurrent save's replace fail.
-    Handle file(CreateFileW(path.c_str(), GENERIC_READ,
-                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file.valid()) {
+    Handle file;
+    bool opened = retry_while_held([&] {
+        file.reset(CreateFileW(path.c_str(), GENERIC_READ,
+                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+        return file.valid();
+    });
+    if (!opened) {
         return fail(os_failure("cannot open", path, GetLastError()));
     }
     std::string content;
@@ -131,8 +166,11 @@ Status<FileError> write_new_file_flushed(const fs::path& path, std::string_view 
 }
 
 Status<FileError> replace_file(const fs::path& from, const fs::path& to) {
-    if (!MoveFileExW(from.c_str(), to.c_str(),
-                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    bool moved = retry_while_held([&] {
+        return MoveFileExW(from.c_str(), to.c_str(),
+                           MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+    });
+    if (!moved) {
         return fail(os_failure("cannot replace", to, GetLastError()));
     }
     return {};

@@ -1,7 +1,8 @@
 #include "token/windows_credential_store.h"
 
-#include <wincred.h>
 #include <windows.h>
+// After windows.h, which it needs.
+#include <wincred.h>
 
 #include <vector>
 

@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 
+#include "print_state.h"
 #include "scratch_folder.h"
 #include "state/state_file.h"
 

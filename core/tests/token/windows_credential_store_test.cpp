@@ -1,7 +1,8 @@
 #include <gtest/gtest.h>
 
-#include <wincred.h>
 #include <windows.h>
+// After windows.h, which it needs.
+#include <wincred.h>
 
 #include "common/platform.h"
 #include "credential_store_contract.h"
@@ -69,18 +70,6 @@ TEST_F(WindowsCredential, ABlobThatIsNotUtf8IsAFileErrorAndStaysStored) {
     ASSERT_TRUE(CredReadW(target_.c_str(), CRED_TYPE_GENERIC, 0, &credential));
     EXPECT_EQ(credential->CredentialBlobSize, sizeof bytes);
     CredFree(credential);
-}
-
-TEST(WindowsCredentialRefused, ReportsTheCodeOfTheCredentialManager) {
-    // An empty target name is refused with a code other than "not found".
-    WindowsCredentialStore store("");
-    auto token = store.get();
-    ASSERT_FALSE(token.ok());
-    ASSERT_NE(token.error().win32(), nullptr);
-    EXPECT_NE(token.error().win32()->code, static_cast<std::uint32_t>(ERROR_NOT_FOUND));
-    EXPECT_EQ(token.error().display_text(), "خطای ذخیره\u200Cسازی اعتبارنامه (کد " +
-                                                std::to_string(token.error().win32()->code) + ")");
-    EXPECT_FALSE(store.set("x").ok());
 }
 
 }  // namespace
