@@ -30,8 +30,8 @@ Status<FileError> write_file(const std::filesystem::path& path, std::string_view
 Status<FileError> write_new_file_flushed(const std::filesystem::path& path, std::string_view bytes);
 
 // Renames `from` onto `to`, replacing it in one step; on return the rename itself is on the disk.
-// On Windows, where a file open elsewhere cannot be replaced, a file held for a moment by a reader or
-// another replace is waited for briefly (reading waits the same way).
+// On Windows, where a file open elsewhere cannot be replaced, a file held for a moment by a reader
+// or another replace is waited for briefly (reading waits the same way).
 Status<FileError> replace_file(const std::filesystem::path& from, const std::filesystem::path& to);
 
 // Best effort; a missing file is no error.
