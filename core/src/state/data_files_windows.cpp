@@ -36,21 +36,28 @@ FileError os_failure(std::string_view action, const fs::path& path, DWORD code) 
 
 // While another thread or process holds the file for a moment (a reader, a concurrent replace, a
 // virus scanner), Windows refuses to open or replace it with one of these codes. Holders let go
-// within milliseconds, so the call is repeated for up to about half a second.
-bool is_held_by_another(DWORD code) {
-    return code == ERROR_ACCESS_DENIED || code == ERROR_SHARING_VIOLATION ||
-           code == ERROR_LOCK_VIOLATION;
+// within milliseconds, so the call is repeated for up to about half a second. A folder in the
+// file's place is refused with the same code for good.
+bool is_held_by_another(DWORD code, const fs::path& path) {
+    if (code == ERROR_SHARING_VIOLATION || code == ERROR_LOCK_VIOLATION) {
+        return true;
+    }
+    if (code != ERROR_ACCESS_DENIED) {
+        return false;
+    }
+    DWORD attributes = GetFileAttributesW(path.c_str());
+    return attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
 }
 
 template <class Attempt>
-bool retry_while_held(Attempt attempt) {
+bool retry_while_held(const fs::path& path, Attempt attempt) {
     constexpr int kAttempts = 100;
     for (int i = 1;; ++i) {
         if (attempt()) {
             return true;
         }
         DWORD code = GetLastError();
-        if (i == kAttempts || !is_held_by_another(code)) {
+        if (i == kAttempts || !is_held_by_another(code, path)) {
             SetLastError(code);
             return false;
         }
@@ -106,7 +113,7 @@ Status<FileError> write_through(const Handle& file, std::string_view bytes, cons
 Result<std::string, FileError> read_file(const fs::path& path) {
     // FILE_SHARE_DELETE: a reader without the lock must not make a concurrent save's replace fail.
     Handle file;
-    bool opened = retry_while_held([&] {
+    bool opened = retry_while_held(path, [&] {
         file.reset(CreateFileW(path.c_str(), GENERIC_READ,
                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
@@ -166,7 +173,7 @@ Status<FileError> write_new_file_flushed(const fs::path& path, std::string_view 
 }
 
 Status<FileError> replace_file(const fs::path& from, const fs::path& to) {
-    bool moved = retry_while_held([&] {
+    bool moved = retry_while_held(to, [&] {
         return MoveFileExW(from.c_str(), to.c_str(),
                            MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
     });

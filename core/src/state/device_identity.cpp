@@ -26,11 +26,8 @@ Result<std::string, StoreError> load_or_create_device_id(const std::filesystem::
 }
 
 std::string read_device_name() {
-    std::optional<std::string> name = platform::env_var("COMPUTERNAME");
-    if (name && text::is_valid_utf8(*name)) {
-        return *name;
-    }
-    return "windows";
+    // env_var gives nothing for a value that is not valid Unicode.
+    return platform::env_var("COMPUTERNAME").value_or("windows");
 }
 
 }  // namespace veldrix::state
