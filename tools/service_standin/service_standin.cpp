@@ -90,6 +90,16 @@ std::string html_escape(std::string_view text) {
     return out;
 }
 
+// The token of an "Authorization: Token ..." header.
+std::optional<std::string> token_of(const httplib::Request& request) {
+    constexpr std::string_view kScheme = "Token ";
+    const std::string header = request.get_header_value("Authorization");
+    if (header.rfind(kScheme, 0) != 0) {
+        return std::nullopt;
+    }
+    return header.substr(kScheme.size());
+}
+
 bool is_ipv4(const std::string& text) {
     in_addr address{};
     return inet_pton(AF_INET, text.c_str(), &address) == 1;
@@ -327,20 +337,17 @@ bool ServiceStandin::act(const Fault& fault, const httplib::Request& request,
 
 bool ServiceStandin::authorised(const httplib::Request& request,
                                 httplib::Response& response) const {
-    constexpr std::string_view kScheme = "Token ";
-    const std::string header = request.get_header_value("Authorization");
-    if (header.empty()) {
+    if (!request.has_header("Authorization")) {
         answer_detail(response, 401, "Authentication credentials were not provided.");
         return false;
     }
-    const bool known = header.rfind(kScheme, 0) == 0 && [&] {
-        std::lock_guard lock(mutex_);
-        return tokens_.count(header.substr(kScheme.size())) > 0;
-    }();
-    if (!known) {
+    const auto token = token_of(request);
+    std::lock_guard lock(mutex_);
+    if (!token || tokens_.count(*token) == 0) {
         answer_detail(response, 401, "Invalid token.");
+        return false;
     }
-    return known;
+    return true;
 }
 
 void ServiceStandin::serve(const httplib::Request& request, httplib::Response& response) {
@@ -451,9 +458,9 @@ void ServiceStandin::serve_exchange(const httplib::Request& request, httplib::Re
 }
 
 void ServiceStandin::serve_logout(const httplib::Request& request, httplib::Response& response) {
-    const std::string token = request.get_header_value("Authorization").substr(6);
+    const auto token = token_of(request);
     std::lock_guard lock(mutex_);
-    tokens_.erase(token);
+    tokens_.erase(token.value_or(""));
     answer_detail(response, 200, "خروج انجام شد.");
 }
 

@@ -56,7 +56,8 @@ RedirectSchemes redirect_schemes_for(std::string_view base) {
 // A record read from an answer; its failure is the answer's Decode error.
 template <class Record>
 Result<Record, ApiError> read_answer(std::optional<json::Value> value) {
-    auto record = from_json<Record>(value ? *value : json::Value(nullptr));
+    static const json::Value kNoValue(nullptr);
+    auto record = from_json<Record>(value ? *value : kNoValue);
     if (!record) {
         return fail(ApiError{ApiError::Decode{std::move(record).error().description}});
     }

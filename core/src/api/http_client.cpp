@@ -1,7 +1,7 @@
 #include "api/http_client.h"
 
 #include <algorithm>
-#include <cstring>
+#include <charconv>
 #include <string_view>
 
 #include <curl/curl.h>
@@ -54,9 +54,9 @@ size_t on_header(char* data, size_t size, size_t count, void* user) {
     if (line.rfind("HTTP/", 0) == 0) {
         transfer = Transfer{};
         const auto blank = line.find(' ');
-        if (blank != std::string_view::npos && line.size() >= blank + 4) {
-            transfer.status =
-                std::strtol(std::string(line.substr(blank + 1, 3)).c_str(), nullptr, 10);
+        if (blank != std::string_view::npos) {
+            const char* digits = line.data() + blank + 1;
+            std::from_chars(digits, line.data() + line.size(), transfer.status);
         }
     } else if (starts_with_ignoring_case(line, "location:")) {
         transfer.head_has_location = true;

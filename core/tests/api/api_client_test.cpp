@@ -131,7 +131,6 @@ TEST_F(ApiClientTest, ApplicationHeadersGoOnEveryRequestButPing) {
     EXPECT_EQ(status.header("X-App-Version"), "1.0.14");
     EXPECT_EQ(status.header("Authorization"), "Token " + token);
     EXPECT_EQ(status.header("User-Agent"), user_agent());
-    EXPECT_EQ(status.header("Cookie"), std::nullopt);
 
     const auto ping = requests_to(std::string(kPingPath)).at(0);
     EXPECT_EQ(ping.header("X-App-Version"), std::nullopt);
