@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 #include <httplib.h>
 #include <openssl/evp.h>
+#include <sys/socket.h>
 
 #include <algorithm>
 #include <array>
@@ -15,6 +16,13 @@ namespace veldrix::standin {
 namespace {
 
 constexpr std::string_view kControlPrefix = "/__standin/";
+
+// The HTTP server with a deeper queue of waiting connections than its fixed five, so that clients
+// connecting all at once are not left to retry after a second.
+class Server : public httplib::Server {
+public:
+    void deepen_listen_queue() { ::listen(svr_sock_, SOMAXCONN); }
+};
 constexpr const char* kJson = "application/json";
 
 void answer_json(httplib::Response& response, int status, const Json& body) {
@@ -141,7 +149,7 @@ std::optional<std::string> RecordedRequest::header(std::string_view name) const 
     return std::nullopt;
 }
 
-ServiceStandin::ServiceStandin() : server_(std::make_unique<httplib::Server>()) {}
+ServiceStandin::ServiceStandin() : server_(std::make_unique<Server>()) {}
 
 Result<std::unique_ptr<ServiceStandin>, std::string> ServiceStandin::start(int port) {
     std::unique_ptr<ServiceStandin> standin(new ServiceStandin);
@@ -163,6 +171,7 @@ Result<std::unique_ptr<ServiceStandin>, std::string> ServiceStandin::start(int p
     if (bound < 0) {
         return fail("cannot listen on 127.0.0.1:" + std::to_string(port));
     }
+    static_cast<Server&>(server).deepen_listen_queue();
     standin->port_ = bound;
     auto listening_ended = std::make_shared<std::atomic<bool>>(false);
     standin->listener_ = std::thread([&server, listening_ended] {
