@@ -23,6 +23,7 @@ class Server : public httplib::Server {
 public:
     void deepen_listen_queue() { ::listen(svr_sock_, SOMAXCONN); }
 };
+
 constexpr const char* kJson = "application/json";
 
 void answer_json(httplib::Response& response, int status, const Json& body) {
