@@ -9,40 +9,13 @@
 namespace veldrix::config {
 namespace {
 
-int hex_value(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
-// "%" and two hexadecimal digits give that byte; any other "%" stays as it is.
-std::string percent_decode(std::string_view text) {
-    std::string bytes;
-    bytes.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '%' && i + 2 < text.size() && hex_value(text[i + 1]) >= 0 &&
-            hex_value(text[i + 2]) >= 0) {
-            bytes.push_back(
-                static_cast<char>(hex_value(text[i + 1]) * 16 + hex_value(text[i + 2])));
-            i += 2;
-        } else {
-            bytes.push_back(text[i]);
-        }
-    }
-    return bytes;
-}
-
 // The request path as the table's candidates start from: one trailing "/" and one leading "/"
 // removed, escapes decoded (bad UTF-8 replaced), the empty path taken as "index.html".
 std::string request_to_path(std::string_view request_path) {
     if (!request_path.empty() && request_path.back() == '/') {
         request_path.remove_suffix(1);
     }
-    std::string path = text::repair_utf8(percent_decode(request_path));
+    std::string path = text::repair_utf8(text::percent_decode(request_path));
     if (!path.empty() && path.front() == '/') {
         path.erase(0, 1);
     }
@@ -52,23 +25,13 @@ std::string request_to_path(std::string_view request_path) {
 // The table key of a path: its parts, split at "/" or "\", joined by "/" behind one leading "/".
 std::string path_to_key(std::string_view path) {
     std::string key;
-    std::size_t start = 0;
-    while (start <= path.size()) {
-        std::size_t end = path.find_first_of("/\\", start);
-        if (end == std::string_view::npos) {
-            end = path.size();
-        }
-        if (end > start) {
+    for (const std::string_view part : text::split(path, "/\\")) {
+        if (!part.empty()) {
             key.push_back('/');
-            key.append(path.substr(start, end - start));
+            key.append(part);
         }
-        start = end + 1;
     }
     return key.empty() ? std::string("/") : key;
-}
-
-bool ends_with(std::string_view text, std::string_view suffix) {
-    return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
 }
 
 std::optional<std::string_view> type_from_signature(std::string_view bytes) {
@@ -131,7 +94,7 @@ AssetResponse answer_asset_request(const AssetTable& assets, std::string_view re
             }
             continue;
         }
-        if (ends_with(candidates[i], ".html")) {
+        if (candidates[i].ends_with(".html")) {
             *content = text::repair_utf8(*content);
         }
         const std::optional<std::string_view> signature = type_from_signature(*content);

@@ -1,6 +1,6 @@
 #include "auth/form_urlencoded.h"
 
-#include <optional>
+#include <algorithm>
 
 #include "common/text.h"
 
@@ -12,41 +12,11 @@ bool is_ascii_alnum(char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
 }
 
-std::optional<int> hex_value(char c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    return std::nullopt;
-}
-
-// A "%" without two hexadecimal digits after it stays as it is.
+// "+" is a blank; a "%" without two hexadecimal digits after it stays as it is.
 std::string decode_component(std::string_view text) {
-    std::string bytes;
-    bytes.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (c == '+') {
-            bytes += ' ';
-            continue;
-        }
-        if (c == '%' && i + 2 < text.size()) {
-            const auto high = hex_value(text[i + 1]);
-            const auto low = hex_value(text[i + 2]);
-            if (high && low) {
-                bytes += static_cast<char>(*high * 16 + *low);
-                i += 2;
-                continue;
-            }
-        }
-        bytes += c;
-    }
-    return text::repair_utf8(bytes);
+    std::string spaced(text);
+    std::replace(spaced.begin(), spaced.end(), '+', ' ');
+    return text::repair_utf8(text::percent_decode(spaced));
 }
 
 }  // namespace
@@ -72,10 +42,7 @@ std::string form_urlencode(std::string_view text) {
 
 std::vector<std::pair<std::string, std::string>> parse_form_urlencoded(std::string_view query) {
     std::vector<std::pair<std::string, std::string>> pairs;
-    while (!query.empty()) {
-        const auto amp = query.find('&');
-        const std::string_view piece = query.substr(0, amp);
-        query.remove_prefix(amp == std::string_view::npos ? query.size() : amp + 1);
+    for (const std::string_view piece : text::split(query, "&")) {
         if (piece.empty()) {
             continue;
         }

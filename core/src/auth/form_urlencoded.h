@@ -12,8 +12,7 @@ namespace veldrix::auth {
 std::string form_urlencode(std::string_view text);
 
 // The query's name-value pairs in order: split at "&" (empty pieces skipped), each piece at its
-// first
-// "="; "+" reads as a blank and percent escapes as bytes; invalid UTF-8 becomes U+FFFD.
+// first "="; "+" reads as a blank and percent escapes as bytes; invalid UTF-8 becomes U+FFFD.
 std::vector<std::pair<std::string, std::string>> parse_form_urlencoded(std::string_view query);
 
 }  // namespace veldrix::auth

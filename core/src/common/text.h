@@ -2,8 +2,11 @@
 // UTF-8 / UTF-16 conversion and Unicode trimming. Conversions never fail: invalid input becomes
 // U+FFFD.
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace veldrix::text {
 
@@ -16,6 +19,16 @@ std::u16string utf8_to_utf16(std::string_view utf8);
 std::string utf16_to_utf8(std::u16string_view utf16);
 // Strict forms for input that must be exact (command-line arguments): false on any invalid unit.
 bool utf16_to_utf8_strict(std::u16string_view utf16, std::string& out);
+
+// The value of an ASCII hexadecimal digit of either case; nothing for any other character.
+std::optional<std::uint8_t> hex_digit_value(char c);
+// "%" and two hexadecimal digits give that byte; any other "%" stays as it is. The result is bytes,
+// not necessarily valid UTF-8: callers that need text repair it.
+std::string percent_decode(std::string_view text);
+
+// The pieces between any of the separator characters, in order, empty ones included: "a,,b" at ","
+// gives "a", "" and "b".
+std::vector<std::string_view> split(std::string_view text, std::string_view separators);
 
 // Trims characters with the Unicode White_Space property from both ends.
 std::string_view trim(std::string_view utf8);

@@ -9,19 +9,6 @@ namespace veldrix::dns {
 
 namespace {
 
-std::optional<std::uint8_t> hex_value(char c) {
-    if (c >= '0' && c <= '9') {
-        return static_cast<std::uint8_t>(c - '0');
-    }
-    if (c >= 'a' && c <= 'f') {
-        return static_cast<std::uint8_t>(c - 'a' + 10);
-    }
-    if (c >= 'A' && c <= 'F') {
-        return static_cast<std::uint8_t>(c - 'A' + 10);
-    }
-    return std::nullopt;
-}
-
 bool starts_with_ignoring_case(std::string_view text, std::string_view prefix) {
     if (text.size() < prefix.size()) {
         return false;
@@ -58,8 +45,8 @@ std::optional<std::array<std::uint8_t, 16>> uuid_bytes(std::string_view text) {
     }
     std::array<std::uint8_t, 16> bytes{};
     for (std::size_t i = 0; i < bytes.size(); ++i) {
-        const auto high = hex_value(digits[2 * i]);
-        const auto low = hex_value(digits[2 * i + 1]);
+        const auto high = text::hex_digit_value(digits[2 * i]);
+        const auto low = text::hex_digit_value(digits[2 * i + 1]);
         if (!high || !low) {
             return std::nullopt;
         }

@@ -56,17 +56,11 @@ std::vector<std::string> sorted(std::vector<std::string> tokens) {
 
 std::vector<std::string> split_servers(std::string_view list) {
     std::vector<std::string> servers;
-    std::size_t start = 0;
-    while (start <= list.size()) {
-        std::size_t end = list.find_first_of(", ;", start);
-        if (end == std::string_view::npos) {
-            end = list.size();
+    for (const std::string_view piece : text::split(list, ", ;")) {
+        const std::string_view trimmed = text::trim(piece);
+        if (!trimmed.empty()) {
+            servers.emplace_back(trimmed);
         }
-        const std::string_view piece = text::trim(list.substr(start, end - start));
-        if (!piece.empty()) {
-            servers.emplace_back(piece);
-        }
-        start = end + 1;
     }
     return servers;
 }
@@ -126,22 +120,15 @@ bool snapshot_is_valid(const AdapterDns& snapshot) {
     if (!snapshot.name_servers) {
         return true;
     }
-    const std::string_view list = *snapshot.name_servers;
     bool any = false;
-    std::size_t start = 0;
-    while (start <= list.size()) {
-        std::size_t end = list.find_first_of(", ", start);
-        if (end == std::string_view::npos) {
-            end = list.size();
+    for (const std::string_view piece : text::split(*snapshot.name_servers, ", ")) {
+        if (piece.empty()) {
+            continue;
         }
-        const std::string_view piece = list.substr(start, end - start);
-        if (!piece.empty()) {
-            if (!is_ip_address(piece)) {
-                return false;
-            }
-            any = true;
+        if (!is_ip_address(piece)) {
+            return false;
         }
-        start = end + 1;
+        any = true;
     }
     return any;
 }

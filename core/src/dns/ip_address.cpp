@@ -2,6 +2,8 @@
 
 #include <cstddef>
 
+#include "common/text.h"
+
 namespace veldrix::dns {
 
 namespace {
@@ -10,16 +12,12 @@ bool is_decimal_digit(char c) {
     return c >= '0' && c <= '9';
 }
 
-bool is_hex_digit(char c) {
-    return is_decimal_digit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-}
-
 bool is_hex_group(std::string_view group) {
     if (group.empty() || group.size() > 4) {
         return false;
     }
     for (char c : group) {
-        if (!is_hex_digit(c)) {
+        if (!text::hex_digit_value(c)) {
             return false;
         }
     }

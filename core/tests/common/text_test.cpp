@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 namespace veldrix::text {
@@ -133,6 +135,26 @@ TEST(WhiteSpace, FollowsTheUnicodeProperty) {
     for (char32_t c : {0x00, 0x08, 0x0E, 0x1F, 0x21, 0x84, 0x86, 0x180E, 0x1FFF, 0x200B, 0x200C,
                        0x2027, 0x202A, 0x2060, 0x3001, 0xFEFF}) {
         EXPECT_FALSE(is_unicode_white_space(c)) << std::hex << static_cast<unsigned>(c);
+    }
+}
+
+TEST(Split, KeepsEmptyPiecesBetweenAnySeparators) {
+    using Pieces = std::vector<std::string_view>;
+    EXPECT_EQ(split("", ","), Pieces{""});
+    EXPECT_EQ(split("a", ","), Pieces{"a"});
+    EXPECT_EQ(split("a,,b", ","), (Pieces{"a", "", "b"}));
+    EXPECT_EQ(split(",a; b,", ", ;"), (Pieces{"", "a", "", "b", ""}));
+}
+
+TEST(PercentDecode, DecodesCompleteEscapesAndKeepsTheRest) {
+    // Invalid UTF-8 such as "%FF" comes out as the byte: repairing is the caller's choice.
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"a%20b", "a b"},     {"%2f%2F", "//"}, {"%D8%A7", "\xD8\xA7"},
+        {"%FF", "\xFF"},      {"100%", "100%"}, {"%4", "%4"},
+        {"%zz%4g", "%zz%4g"}, {"%%41", "%A"},   {"+", "+"},
+    };
+    for (const auto& [input, decoded] : cases) {
+        EXPECT_EQ(percent_decode(input), decoded) << input;
     }
 }
 
