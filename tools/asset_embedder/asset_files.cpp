@@ -6,33 +6,12 @@
 #include <fstream>
 #include <iterator>
 
+#include "common/base64.h"
 #include "common/platform.h"
 #include "common/sha256.h"
 
 namespace veldrix::asset_embedder {
 namespace {
-
-std::string base64(const std::array<std::uint8_t, 32>& bytes) {
-    static constexpr char kAlphabet[] =
-        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    std::string out;
-    std::size_t i = 0;
-    for (; i + 3 <= bytes.size(); i += 3) {
-        const std::uint32_t group = (bytes[i] << 16) | (bytes[i + 1] << 8) | bytes[i + 2];
-        for (int shift = 18; shift >= 0; shift -= 6) {
-            out.push_back(kAlphabet[(group >> shift) & 0x3F]);
-        }
-    }
-    const std::size_t rest = bytes.size() - i;
-    if (rest > 0) {
-        const std::uint32_t group = (bytes[i] << 16) | (rest > 1 ? bytes[i + 1] << 8 : 0);
-        out.push_back(kAlphabet[(group >> 18) & 0x3F]);
-        out.push_back(kAlphabet[(group >> 12) & 0x3F]);
-        out.push_back(rest > 1 ? kAlphabet[(group >> 6) & 0x3F] : '=');
-        out.push_back('=');
-    }
-    return out;
-}
 
 Result<std::string, std::string> read_file(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -44,10 +23,6 @@ Result<std::string, std::string> read_file(const std::filesystem::path& path) {
         return fail("cannot read " + platform::path_to_utf8(path));
     }
     return bytes;
-}
-
-bool ends_with(std::string_view text, std::string_view suffix) {
-    return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
 }
 
 }  // namespace
@@ -98,7 +73,7 @@ Result<PageFiles, std::string> read_page_files(const std::filesystem::path& fold
         if (!stored) {
             return fail(std::move(stored.error()));
         }
-        if (ends_with(key, ".js")) {
+        if (key.ends_with(".js")) {
             page.script_hashes.push_back(script_hash(plain.value()));
         }
         page.files.push_back({std::move(key), std::move(stored.value()), plain.value().size()});

@@ -1,6 +1,6 @@
 #include "auth/pkce.h"
 
-#include "auth/base64url.h"
+#include "common/base64.h"
 #include "common/sha256.h"
 #include "common/uuid.h"
 

@@ -2,32 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include "auth/base64url.h"
+#include <string>
 
 namespace veldrix::auth {
 namespace {
-
-TEST(Base64UrlTest, EncodesWithoutPadding) {
-    struct Case {
-        std::string bytes;
-        std::string expected;
-    };
-    const Case cases[] = {
-        {"", ""},
-        {"f", "Zg"},
-        {"fo", "Zm8"},
-        {"foo", "Zm9v"},
-        {"foob", "Zm9vYg"},
-        {"fooba", "Zm9vYmE"},
-        {"foobar", "Zm9vYmFy"},
-        {"\xFB\xFF", "-_8"},  // "+/8=" in the standard alphabet
-        {"\xFF\xFF\xFF", "____"},
-    };
-    for (const auto& c : cases) {
-        const auto* data = reinterpret_cast<const std::uint8_t*>(c.bytes.data());
-        EXPECT_EQ(base64url_unpadded({data, c.bytes.size()}), c.expected) << c.bytes;
-    }
-}
 
 // RFC 7636, appendix B.
 TEST(PkceTest, ChallengeMatchesTheS256Example) {
