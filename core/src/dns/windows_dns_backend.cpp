@@ -148,7 +148,6 @@ Status<DnsError> WindowsDnsBackend::set_dns(std::string_view guid,
     DWORD result = api_.set_interface_dns_settings(adapter, &settings);
     if (!servers && result == ERROR_INVALID_PARAMETER) {
         // Some systems refuse a null list for automatic DNS but take an empty one.
-        settings = name_server_settings(kDnsSettingNameServer);
         settings.NameServer = list.data();
         result = api_.set_interface_dns_settings(adapter, &settings);
     }
