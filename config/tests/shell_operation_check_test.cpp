@@ -108,6 +108,10 @@ TEST(ShellOperationCheck, TheOpenerRefusesToNameAProgram) {
     EXPECT_EQ(refusal("main", "plugin:opener|open_url",
                       {{"url", "https://example.com"}, {"with", nullptr}}),
               std::nullopt);
+    // A program named by a value that is no text is written as JSON, bad bytes replaced.
+    EXPECT_EQ(refusal("main", "plugin:opener|open_url",
+                      {{"url", "https://example.com"}, {"with", {{"name", "\xFF"}}}}),
+              "Not allowed to open url https://example.com with {\"name\":\"\xEF\xBF\xBD\"}");
 }
 
 TEST(ShellOperationCheck, TheOpenerNeedsAUrlText) {

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 
+#include "common/json.h"
+
 namespace veldrix::config {
 namespace {
 
@@ -57,7 +59,8 @@ Status<std::string> check_open_url(const ResolvedGrant& grant, const nlohmann::o
 
     const auto with = args.find("with");
     if (with != args.end() && !with->is_null()) {
-        refusal += " with " + (with->is_string() ? with->get<std::string>() : with->dump());
+        refusal +=
+            " with " + (with->is_string() ? with->get<std::string>() : json::write_compact(*with));
         return fail(std::move(refusal));
     }
     const auto scope = grant.plugin_scopes.find("opener");
