@@ -28,14 +28,6 @@ std::optional<IpState> ip_state_from_text(std::string_view text) {
     return std::nullopt;
 }
 
-template <class R>
-Result<R, ReadError> finish(const RecordReader& reader, R record) {
-    if (auto done = reader.finish(); !done) {
-        return fail(done.error());
-    }
-    return record;
-}
-
 }  // namespace
 
 std::string_view ip_state_text(IpState state) {
@@ -77,7 +69,7 @@ Result<Subscription, ReadError> read_record(const json::Value& value, Subscripti
     reader.read("expires_at", out.expires_at);
     reader.read("is_active", out.is_active);
     reader.read("remaining_display", out.remaining_display);
-    return finish(reader, std::move(out));
+    return reader.finish(std::move(out));
 }
 
 Result<AllowedIp, ReadError> read_record(const json::Value& value, AllowedIp*) {
@@ -85,7 +77,7 @@ Result<AllowedIp, ReadError> read_record(const json::Value& value, AllowedIp*) {
     AllowedIp out;
     reader.read("id", out.id);
     reader.read("ip_address", out.ip_address);
-    return finish(reader, std::move(out));
+    return reader.finish(std::move(out));
 }
 
 Result<DnsServers, ReadError> read_record(const json::Value& value, DnsServers*) {
@@ -93,7 +85,7 @@ Result<DnsServers, ReadError> read_record(const json::Value& value, DnsServers*)
     DnsServers out;
     reader.read("primary", out.primary, Presence::Optional);
     reader.read("secondary", out.secondary, Presence::Optional);
-    return finish(reader, std::move(out));
+    return reader.finish(std::move(out));
 }
 
 Result<ClientCountry, ReadError> read_record(const json::Value& value, ClientCountry*) {
@@ -102,7 +94,7 @@ Result<ClientCountry, ReadError> read_record(const json::Value& value, ClientCou
     reader.read("code", out.code, Presence::Optional);
     reader.read("name", out.name);
     reader.read("is_iran", out.is_iran, Presence::Optional);
-    return finish(reader, std::move(out));
+    return reader.finish(std::move(out));
 }
 
 Result<StatusResponse, ReadError> read_record(const json::Value& value, StatusResponse*) {
@@ -116,7 +108,7 @@ Result<StatusResponse, ReadError> read_record(const json::Value& value, StatusRe
     reader.read("subscription", out.subscription, Presence::Optional);
     reader.read("allowed_ips", out.allowed_ips);
     reader.read("dns_servers", out.dns_servers);
-    return finish(reader, std::move(out));
+    return reader.finish(std::move(out));
 }
 
 Result<ConnectResponse, ReadError> read_record(const json::Value& value, ConnectResponse*) {
@@ -127,7 +119,7 @@ Result<ConnectResponse, ReadError> read_record(const json::Value& value, Connect
     reader.read("registered_ip", out.registered_ip);
     reader.read("replaced_ips", out.replaced_ips, Presence::Defaulted);
     reader.read("subscription", out.subscription, Presence::Optional);
-    return finish(reader, std::move(out));
+    return reader.finish(std::move(out));
 }
 
 Result<AppUser, ReadError> read_record(const json::Value& value, AppUser*) {
@@ -136,7 +128,7 @@ Result<AppUser, ReadError> read_record(const json::Value& value, AppUser*) {
     reader.read("id", out.id);
     reader.read("email", out.email);
     reader.read("full_name", out.full_name);
-    return finish(reader, std::move(out));
+    return reader.finish(std::move(out));
 }
 
 Result<LoginResponse, ReadError> read_record(const json::Value& value, LoginResponse*) {
@@ -144,7 +136,7 @@ Result<LoginResponse, ReadError> read_record(const json::Value& value, LoginResp
     LoginResponse out;
     reader.read("token", out.token);
     reader.read("user", out.user);
-    return finish(reader, std::move(out));
+    return reader.finish(std::move(out));
 }
 
 Result<Release, ReadError> read_record(const json::Value& value, Release*) {
@@ -157,7 +149,7 @@ Result<Release, ReadError> read_record(const json::Value& value, Release*) {
     reader.read("changelog", out.changelog);
     reader.read("mandatory", out.mandatory);
     reader.read("published_at", out.published_at);
-    return finish(reader, std::move(out));
+    return reader.finish(std::move(out));
 }
 
 }  // namespace veldrix::api

@@ -55,7 +55,7 @@ enum class Presence {
 //     AllowedIp out;
 //     r.read("id", out.id);
 //     r.read("ip_address", out.ip_address);
-//     if (auto done = r.finish(); !done) return fail(done.error());
+//     return r.finish(std::move(out));
 //
 // Field kinds by the output's type: std::string (a JSON string), std::int64_t (a number written
 // without fraction or exponent within the signed 64-bit range), bool, std::optional<X> (with
@@ -85,6 +85,9 @@ public:
     const Value* find(std::string_view key);
 
     Status<ReadError> finish() const;
+    // The record read, or the first failure: `return reader.finish(std::move(out));`.
+    template <class R>
+    Result<R, ReadError> finish(R record) const;
     // Fails the record with a rule of the caller's; the record's name is put before the
     // description.
     void set_failure(std::string description);

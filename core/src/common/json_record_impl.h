@@ -63,6 +63,14 @@ Result<T, ReadError> read_kind(const Value& value) {
 
 }  // namespace detail
 
+template <class R>
+Result<R, ReadError> RecordReader::finish(R record) const {
+    if (failure_) {
+        return fail(*failure_);
+    }
+    return record;
+}
+
 template <class T>
 void RecordReader::read(std::string_view key, T& out, Presence presence) {
     read_with(key, out, presence, [](const Value& value) { return detail::read_kind<T>(value); });

@@ -1,6 +1,7 @@
 #include "dns/adapter_dns.h"
 
 #include <cstdio>
+#include <utility>
 
 namespace veldrix::dns {
 
@@ -20,10 +21,7 @@ Result<AdapterDns, json::ReadError> read_record(const json::Value& value, Adapte
     reader.read("guid", adapter.guid);
     reader.read("friendly_name", adapter.friendly_name);
     reader.read("name_servers", adapter.name_servers, json::Presence::Optional);
-    if (auto done = reader.finish(); !done) {
-        return fail(done.error());
-    }
-    return adapter;
+    return reader.finish(std::move(adapter));
 }
 
 namespace {

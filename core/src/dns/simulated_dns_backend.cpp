@@ -114,10 +114,7 @@ Result<SimulatedNetwork, json::ReadError> read_record(const json::Value& value, 
     SimulatedNetwork network;
     reader.read("best_route", network.best_route, json::Presence::Optional);
     reader.read("adapters", network.adapters);
-    if (auto done = reader.finish(); !done) {
-        return fail(done.error());
-    }
-    return network;
+    return reader.finish(std::move(network));
 }
 
 Result<SimulatedNetwork, DnsError> load_simulated_network(const std::filesystem::path& file) {
