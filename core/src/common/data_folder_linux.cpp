@@ -1,0 +1,79 @@
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "common/data_folder.h"
+#include "common/platform.h"
+
+namespace veldrix {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string failure(std::string_view action, const fs::path& path, int error) {
+    return std::string(action) + " " + platform::path_to_utf8(path) + ": " + std::strerror(error);
+}
+
+fs::path home_folder() {
+    if (auto home = platform::env_var("HOME"); home && !home->empty()) {
+        return platform::path_from_utf8(*home);
+    }
+    if (const passwd* entry = ::getpwuid(::getuid()); entry != nullptr && entry->pw_dir) {
+        return entry->pw_dir;
+    }
+    return {};
+}
+
+fs::path xdg_data_home() {
+    if (auto xdg = platform::env_var("XDG_DATA_HOME"); xdg && !xdg->empty()) {
+        fs::path folder = platform::path_from_utf8(*xdg);
+        if (folder.is_absolute()) {
+            return folder;
+        }
+    }
+    return home_folder() / ".local" / "share";
+}
+
+}  // namespace
+
+fs::path app_data_dir() {
+    if (auto appdata = platform::env_var("APPDATA")) {
+        return platform::path_from_utf8(*appdata) / "Veldrix";
+    }
+    return xdg_data_home() / "Veldrix";
+}
+
+Status<std::string> create_private_folder(const fs::path& folder) {
+    fs::path partial;
+    for (const fs::path& component : folder) {
+        partial /= component;
+        if (::mkdir(partial.c_str(), 0700) != 0 && errno != EEXIST) {
+            return fail(failure("cannot create folder", partial, errno));
+        }
+    }
+    // Checked and tightened through one descriptor, so the folder cannot be swapped in between.
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        return fail(failure("cannot open folder", folder, errno));
+    }
+    struct stat info {};
+    std::string problem;
+    if (::fstat(fd, &info) != 0) {
+        problem = failure("cannot inspect folder", folder, errno);
+    } else if (info.st_uid != ::geteuid()) {
+        problem = platform::path_to_utf8(folder) + " belongs to another user";
+    } else if ((info.st_mode & 077) != 0 && ::fchmod(fd, 0700) != 0) {
+        problem = failure("cannot make folder private", folder, errno);
+    }
+    ::close(fd);
+    if (!problem.empty()) {
+        return fail(std::move(problem));
+    }
+    return {};
+}
+
+}  // namespace veldrix

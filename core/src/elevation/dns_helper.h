@@ -1,0 +1,32 @@
+#pragma once
+// The elevated helper run: one apply or restore on the request file that the application wrote,
+// with the outcome in a result file beside it and in the exit code. It sets up nothing else: no
+// window, tray, single-instance guard or log.
+
+#include "dns/dns_backend.h"
+#include "elevation/elevation_records.h"
+#include "elevation/helper_command_line.h"
+
+namespace veldrix::elevation {
+
+inline constexpr int kHelperSucceeded = 0;
+inline constexpr int kHelperFailed = 1;   // the operation failed, or the request was unreadable
+inline constexpr int kHelperRefused = 2;  // the request failed its checks
+
+// restore: set_dns with the snapshot (absent: automatic); the adapter no longer existing
+// (ERROR_NOT_FOUND) counts as success. apply: dns_apply with the servers, reporting its snapshot.
+ElevationResult perform_elevation_request(const ElevationRequest& request,
+                                          dns::DnsBackend& backend);
+
+// Reads the request file once; bytes whose SHA-256 is not the command line's are refused before
+// they are parsed. Then the request is parsed, checked (validate_elevation_request) and performed
+// as its own op says, whatever the switch was, and the result file is created new at its
+// result_path. When an applied change cannot be reported there, the snapshot is put back, so the
+// application, which sees no result, never loses the previous setting. Returns the exit code:
+// kHelperFailed for an unreadable request or a failed operation, kHelperRefused for a refused one
+// (no result file then), else kHelperSucceeded.
+int run_dns_helper(const HelperArgs& args, dns::DnsBackend& backend);
+// On the platform's adapters: WindowsDnsBackend, or the simulated network on Linux.
+int run_dns_helper(const HelperArgs& args);
+
+}  // namespace veldrix::elevation

@@ -1,0 +1,123 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "common/platform.h"
+#include "elevation/exchange_files.h"
+
+namespace veldrix::elevation {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string failure(std::string_view action, const fs::path& path, int error) {
+    return std::string(action) + " " + platform::path_to_utf8(path) + ": " + std::strerror(error);
+}
+
+class Descriptor {
+public:
+    explicit Descriptor(int fd) : fd_(fd) {}
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    ~Descriptor() {
+        if (fd_ >= 0) {
+            ::close(fd_);
+        }
+    }
+    int get() const { return fd_; }
+    // Some file systems report write-back failures only here.
+    bool close() {
+        const int fd = fd_;
+        fd_ = -1;
+        return ::close(fd) == 0;
+    }
+
+private:
+    int fd_;
+};
+
+bool write_all(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+        if (written < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return false;
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(written));
+    }
+    return true;
+}
+
+}  // namespace
+
+Result<std::string, std::string> read_exchange_file(const fs::path& path) {
+    // Without O_NONBLOCK, opening a FIFO would wait for a writer.
+    Descriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (file.get() < 0) {
+        return fail(failure("cannot open", path, errno));
+    }
+    struct stat info {};
+    if (::fstat(file.get(), &info) != 0) {
+        return fail(failure("cannot inspect", path, errno));
+    }
+    if (!S_ISREG(info.st_mode)) {
+        return fail(platform::path_to_utf8(path) + " is not a regular file");
+    }
+    std::string bytes;
+    char buffer[8192];
+    for (;;) {
+        const ssize_t got = ::read(file.get(), buffer, sizeof buffer);
+        if (got < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return fail(failure("cannot read", path, errno));
+        }
+        if (got == 0) {
+            return bytes;
+        }
+        bytes.append(buffer, static_cast<std::size_t>(got));
+        if (bytes.size() > kMaxExchangeFileBytes) {
+            return fail(platform::path_to_utf8(path) + " is too large");
+        }
+    }
+}
+
+Status<std::string> write_exchange_file(const fs::path& path, std::string_view bytes) {
+    Descriptor file(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
+    if (file.get() < 0) {
+        return fail(failure("cannot create", path, errno));
+    }
+    if (!write_all(file.get(), bytes) || !file.close()) {
+        return fail(failure("cannot write", path, errno));
+    }
+    return {};
+}
+
+Status<std::string> create_exchange_file(const fs::path& path, std::string_view bytes) {
+    const fs::path folder = path.parent_path();
+    Descriptor directory(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (directory.get() < 0) {
+        return fail(failure("cannot open folder", folder, errno));
+    }
+    const fs::path name = path.filename();
+    // Relative to the folder opened above: a folder swapped for a link afterwards does not count.
+    Descriptor file(::openat(directory.get(), name.c_str(),
+                             O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    if (file.get() < 0) {
+        return fail(failure("cannot create", path, errno));
+    }
+    if (!write_all(file.get(), bytes) || !file.close()) {
+        const int error = errno;
+        ::unlinkat(directory.get(), name.c_str(), 0);
+        return fail(failure("cannot write", path, error));
+    }
+    return {};
+}
+
+}  // namespace veldrix::elevation

@@ -1,0 +1,137 @@
+#include <windows.h>
+
+#include <algorithm>
+
+#include "common/platform.h"
+#include "elevation/exchange_files.h"
+#include "elevation/windows_error_text.h"
+
+namespace veldrix::elevation {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string failure(std::string_view action, const fs::path& path, DWORD code) {
+    return std::string(action) + " " + platform::path_to_utf8(path) + ": " +
+           windows_error_text(code);
+}
+
+class Handle {
+public:
+    explicit Handle(HANDLE handle) : handle_(handle) {}
+    Handle(const Handle&) = delete;
+    Handle& operator=(const Handle&) = delete;
+    ~Handle() {
+        if (valid()) {
+            CloseHandle(handle_);
+        }
+    }
+    HANDLE get() const { return handle_; }
+    bool valid() const { return handle_ != INVALID_HANDLE_VALUE && handle_ != nullptr; }
+
+private:
+    HANDLE handle_;
+};
+
+bool write_all(HANDLE file, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1 << 20));
+        DWORD written = 0;
+        if (!WriteFile(file, bytes.data(), chunk, &written, nullptr) || written == 0) {
+            return false;
+        }
+        bytes.remove_prefix(written);
+    }
+    return true;
+}
+
+// Marks an open file for deletion when its handle closes.
+void remove_on_close(HANDLE file) {
+    FILE_DISPOSITION_INFO remove{TRUE};
+    SetFileInformationByHandle(file, FileDispositionInfo, &remove, sizeof remove);
+}
+
+}  // namespace
+
+Result<std::string, std::string> read_exchange_file(const fs::path& path) {
+    Handle file(CreateFileW(path.c_str(), GENERIC_READ,
+                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file.valid()) {
+        return fail(failure("cannot open", path, GetLastError()));
+    }
+    // A pipe or a device could block the reader or never end.
+    if (GetFileType(file.get()) != FILE_TYPE_DISK) {
+        return fail(platform::path_to_utf8(path) + " is not a regular file");
+    }
+    std::string bytes;
+    char buffer[8192];
+    for (;;) {
+        DWORD got = 0;
+        if (!ReadFile(file.get(), buffer, sizeof buffer, &got, nullptr)) {
+            return fail(failure("cannot read", path, GetLastError()));
+        }
+        if (got == 0) {
+            return bytes;
+        }
+        bytes.append(buffer, got);
+        if (bytes.size() > kMaxExchangeFileBytes) {
+            return fail(platform::path_to_utf8(path) + " is too large");
+        }
+    }
+}
+
+Status<std::string> write_exchange_file(const fs::path& path, std::string_view bytes) {
+    Handle file(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                            FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file.valid()) {
+        return fail(failure("cannot create", path, GetLastError()));
+    }
+    if (!write_all(file.get(), bytes)) {
+        return fail(failure("cannot write", path, GetLastError()));
+    }
+    return {};
+}
+
+Status<std::string> create_exchange_file(const fs::path& path, std::string_view bytes) {
+    const fs::path folder = path.parent_path();
+    // Held open without delete sharing while the file is made, so the folder cannot be renamed
+    // away and replaced by a junction in between.
+    Handle directory(CreateFileW(
+        folder.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+        OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    if (!directory.valid()) {
+        return fail(failure("cannot open folder", folder, GetLastError()));
+    }
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!GetFileInformationByHandle(directory.get(), &info)) {
+        return fail(failure("cannot inspect folder", folder, GetLastError()));
+    }
+    if ((info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 ||
+        (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+        return fail(platform::path_to_utf8(folder) + " is not a plain folder");
+    }
+    // CREATE_NEW fails on any existing name, a link included; the flag keeps a reparse point that
+    // appears at the name from being followed.
+    Handle file(CreateFileW(path.c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW,
+                            FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    if (!file.valid()) {
+        return fail(failure("cannot create", path, GetLastError()));
+    }
+    BY_HANDLE_FILE_INFORMATION created{};
+    const bool plain = GetFileInformationByHandle(file.get(), &created) &&
+                       (created.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0 &&
+                       created.nNumberOfLinks == 1;
+    if (!plain) {
+        remove_on_close(file.get());
+        return fail(platform::path_to_utf8(path) + " is not a plain file");
+    }
+    if (!write_all(file.get(), bytes)) {
+        const DWORD error = GetLastError();
+        remove_on_close(file.get());
+        return fail(failure("cannot write", path, error));
+    }
+    return {};
+}
+
+}  // namespace veldrix::elevation

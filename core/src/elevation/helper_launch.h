@@ -1,0 +1,32 @@
+#pragma once
+// Starting the helper: the program's own executable with the helper's parameter text, elevated
+// where the system has elevation, waited for without a time limit.
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "common/result.h"
+#include "dns/dns_error.h"
+
+namespace veldrix::elevation {
+
+// ERROR_CANCELLED: the user declined the elevation prompt.
+inline constexpr std::uint32_t kErrorCancelled = 1223;
+
+// Gives the helper's exit code, or why it could not be started or awaited.
+using HelperLauncher = std::function<Result<std::uint32_t, dns::DnsError>(
+    const std::filesystem::path& executable, const std::string& parameters)>;
+
+// Windows: ShellExecuteExW with the verb "runas", hidden, then WaitForSingleObject and
+// GetExitCodeProcess. A declined prompt is AccessDenied; another failure to start is Win32
+// "اجرای helper با دسترسی ادمین ناموفق بود" with GetLastError's code; a failed wait is Win32
+// "انتظار برای helper ناموفق بود" with the wait's return value.
+// Linux, where the simulated network needs no rights: the executable is started directly
+// (posix_spawn, no shell, no search path) with the parameter text split by the Windows rules, as
+// the helper would see it on Windows; a helper ended by a signal gives 128 plus its number. The
+// errors are those above, with the system's error number.
+HelperLauncher system_helper_launcher();
+
+}  // namespace veldrix::elevation

@@ -1,0 +1,52 @@
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <cerrno>
+#include <vector>
+
+#include "common/platform.h"
+#include "elevation/helper_command_line.h"
+#include "elevation/helper_launch.h"
+
+extern char** environ;
+
+namespace veldrix::elevation {
+namespace {
+
+Result<std::uint32_t, dns::DnsError> start_and_wait(const std::filesystem::path& executable,
+                                                    const std::string& parameters) {
+    std::vector<std::string> arguments = split_windows_arguments(parameters);
+    arguments.insert(arguments.begin(), executable.native());
+    std::vector<char*> argv;
+    for (auto& argument : arguments) {
+        argv.push_back(argument.data());
+    }
+    argv.push_back(nullptr);
+
+    pid_t child = 0;
+    const int started =
+        ::posix_spawn(&child, executable.c_str(), nullptr, nullptr, argv.data(), environ);
+    if (started != 0) {
+        return fail(dns::DnsError::win32("اجرای helper با دسترسی ادمین ناموفق بود",
+                                         static_cast<std::uint32_t>(started)));
+    }
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0) {
+        if (errno != EINTR) {
+            return fail(dns::DnsError::win32("انتظار برای helper ناموفق بود",
+                                             static_cast<std::uint32_t>(errno)));
+        }
+    }
+    if (WIFSIGNALED(status)) {
+        return static_cast<std::uint32_t>(128 + WTERMSIG(status));
+    }
+    return static_cast<std::uint32_t>(WEXITSTATUS(status));
+}
+
+}  // namespace
+
+HelperLauncher system_helper_launcher() {
+    return start_and_wait;
+}
+
+}  // namespace veldrix::elevation

@@ -1,0 +1,34 @@
+#pragma once
+// What the elevated helper checks before it acts on a request. The helper runs with administrator
+// rights on a file that other programs of the user could have written, so it takes nothing from it
+// that it cannot confine.
+
+#include <cstddef>
+#include <filesystem>
+#include <string_view>
+
+#include "common/result.h"
+#include "dns/dns_error.h"
+#include "elevation/elevation_records.h"
+
+namespace veldrix::elevation {
+
+// At most this many servers in an apply's list and in a restore's snapshot.
+inline constexpr std::size_t kMaxServers = 8;
+
+// Fails with Internal:
+// - "nonce نامعتبر است" when the request's nonce is not byte for byte the command line's;
+// - "مسیر نتیجه نامعتبر است" unless both paths are absolute and the result path is
+//   "result-<version-4 UUID>.json" directly in the request file's folder;
+// - for an apply, "سرور DNS نامعتبر است" unless it has at most kMaxServers servers, each an IPv4
+//   or IPv6 address apart from white space around it (an empty list is left to the apply, which
+//   refuses it);
+// - for a restore with a snapshot, the GUID parser's error when its guid does not parse, and
+//   "سرور DNS نامعتبر است" unless its list is absent (automatic) or one to kMaxServers IP
+//   addresses separated by commas or blanks.
+// A restore ignores the servers and an apply the snapshot, so neither is checked there.
+Status<dns::DnsError> validate_elevation_request(const ElevationRequest& request,
+                                                 std::string_view nonce,
+                                                 const std::filesystem::path& request_path);
+
+}  // namespace veldrix::elevation

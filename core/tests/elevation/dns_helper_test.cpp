@@ -1,0 +1,239 @@
+#include "elevation/dns_helper.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <system_error>
+
+#include "common/sha256.h"
+#include "elevation/elevation_client.h"
+#include "fake_dns_backend.h"
+#include "scratch_folder.h"
+
+namespace veldrix::elevation {
+namespace {
+
+namespace fs = std::filesystem;
+using dns::AdapterDns;
+using dns::DnsError;
+using dns::FakeDnsBackend;
+using SetCall = FakeDnsBackend::SetCall;
+
+const std::string kGuid = "{6B29FC40-CA47-1067-B31D-00DD010662DA}";
+const AdapterDns kEthernet{kGuid, "اترنت", std::nullopt};
+const std::vector<std::string> kServiceServers{"10.0.0.1", "10.0.0.2"};
+
+ElevationRequest request_of(ElevationOp op, std::vector<std::string> servers,
+                            std::optional<AdapterDns> snapshot) {
+    return build_elevation_request(fs::current_path(), op, std::move(servers), std::move(snapshot));
+}
+
+TEST(PerformRequest, RestorePutsTheSnapshotBack) {
+    FakeDnsBackend backend(kEthernet, "10.0.0.1,10.0.0.2");
+    const auto result =
+        perform_elevation_request(request_of(ElevationOp::Restore, kServiceServers,
+                                             AdapterDns{kGuid, "اترنت", "192.168.1.1"}),
+                                  backend);
+    EXPECT_EQ(result, (ElevationResult{true, std::nullopt, std::nullopt}));
+    EXPECT_EQ(backend.set_calls, (std::vector<SetCall>{{kGuid, "192.168.1.1"}}));
+}
+
+TEST(PerformRequest, RestoreOfAnAutomaticSnapshotSetsAutomaticDns) {
+    FakeDnsBackend backend(kEthernet, "10.0.0.1");
+    EXPECT_TRUE(
+        perform_elevation_request(request_of(ElevationOp::Restore, {}, kEthernet), backend).ok);
+    EXPECT_EQ(backend.set_calls, (std::vector<SetCall>{{kGuid, std::nullopt}}));
+}
+
+TEST(PerformRequest, RestoreOfAnAdapterThatIsGoneCountsAsSuccess) {
+    FakeDnsBackend backend;  // no adapters: set_dns fails with ERROR_NOT_FOUND
+    EXPECT_EQ(perform_elevation_request(request_of(ElevationOp::Restore, {}, kEthernet), backend),
+              (ElevationResult{true, std::nullopt, std::nullopt}));
+    ASSERT_EQ(backend.set_calls.size(), 1u);
+}
+
+TEST(PerformRequest, RestoreFailureCarriesItsText) {
+    FakeDnsBackend backend(kEthernet, "10.0.0.1");
+    backend.set_dns_outcomes = {DnsError::win32_code(5)};
+    EXPECT_EQ(perform_elevation_request(request_of(ElevationOp::Restore, {}, kEthernet), backend),
+              (ElevationResult{false, "خطای ویندوز (5): Win32 error 5", std::nullopt}));
+}
+
+TEST(PerformRequest, RestoreWithoutSnapshotFailsWithoutTouchingTheAdapter) {
+    FakeDnsBackend backend(kEthernet, "10.0.0.1");
+    EXPECT_EQ(
+        perform_elevation_request(request_of(ElevationOp::Restore, kServiceServers, {}), backend),
+        (ElevationResult{false, "snapshot برای بازگردانی موجود نیست", std::nullopt}));
+    EXPECT_TRUE(backend.calls.empty());
+}
+
+TEST(PerformRequest, ApplyReportsTheSnapshotOfThePreviousSetting) {
+    FakeDnsBackend backend(kEthernet, "192.168.1.1");
+    EXPECT_EQ(
+        perform_elevation_request(request_of(ElevationOp::Apply, kServiceServers, {}), backend),
+        (ElevationResult{true, std::nullopt, AdapterDns{kGuid, "اترنت", "192.168.1.1"}}));
+    EXPECT_EQ(backend.lists[kGuid], "10.0.0.1,10.0.0.2");
+}
+
+TEST(PerformRequest, ApplyFailuresCarryTheirText) {
+    FakeDnsBackend backend(kEthernet, "192.168.1.1");
+    EXPECT_EQ(perform_elevation_request(request_of(ElevationOp::Apply, {}, {}), backend),
+              (ElevationResult{false, "خطای داخلی: سرور DNS نامعتبر است", std::nullopt}));
+    EXPECT_TRUE(backend.calls.empty());
+
+    backend.set_dns_outcomes = {DnsError::win32_code(5)};
+    EXPECT_EQ(
+        perform_elevation_request(request_of(ElevationOp::Apply, kServiceServers, {}), backend),
+        (ElevationResult{false, "خطای ویندوز (5): Win32 error 5", std::nullopt}));
+    EXPECT_EQ(backend.lists[kGuid], "192.168.1.1");
+
+    FakeDnsBackend offline;
+    EXPECT_EQ(
+        perform_elevation_request(request_of(ElevationOp::Apply, kServiceServers, {}), offline),
+        (ElevationResult{false, "اتصال شبکه فعالی پیدا نشد", std::nullopt}));
+}
+
+// The helper run on request files in a scratch folder, against the in-memory adapter.
+class HelperRun : public testing::ScratchFolder {
+protected:
+    // Writes the request as the application does and gives the command line's arguments.
+    HelperArgs written(const ElevationRequest& request, ElevationOp switch_op) {
+        request_path_ = root() / "op-16fd2706-8baf-433b-82eb-8c7fada847da.json";
+        const std::string digest = write_elevation_request(request_path_, request).value();
+        return {request_path_, switch_op, request.nonce, digest};
+    }
+    ElevationRequest request(ElevationOp op, std::optional<AdapterDns> snapshot = std::nullopt) {
+        return build_elevation_request(root(), op, kServiceServers, std::move(snapshot));
+    }
+
+    FakeDnsBackend backend_{kEthernet, std::string("192.168.1.1")};
+    fs::path request_path_;
+};
+
+TEST_F(HelperRun, AppliesAndWritesTheCompactResult) {
+    const auto apply = request(ElevationOp::Apply);
+    EXPECT_EQ(run_dns_helper(written(apply, ElevationOp::Apply), backend_), kHelperSucceeded);
+    EXPECT_EQ(backend_.lists[kGuid], "10.0.0.1,10.0.0.2");
+    EXPECT_EQ(read_bytes(apply.result_path),
+              "{\"ok\":true,\"error\":null,\"snapshot\":{\"guid\":\"" + kGuid +
+                  "\",\"friendly_name\":\"اترنت\",\"name_servers\":\"192.168.1.1\"}}");
+}
+
+TEST_F(HelperRun, TheRequestFilesOperationWinsOverTheSwitch) {
+    const auto restore = request(ElevationOp::Restore, kEthernet);
+    EXPECT_EQ(run_dns_helper(written(restore, ElevationOp::Apply), backend_), kHelperSucceeded);
+    EXPECT_EQ(backend_.set_calls, (std::vector<SetCall>{{kGuid, std::nullopt}}));
+    EXPECT_EQ(read_elevation_result(restore.result_path),
+              (ElevationResult{true, std::nullopt, std::nullopt}));
+}
+
+TEST_F(HelperRun, AFailedOperationIsReportedWithExitCodeOne) {
+    const auto restore = request(ElevationOp::Restore);  // no snapshot
+    EXPECT_EQ(run_dns_helper(written(restore, ElevationOp::Restore), backend_), kHelperFailed);
+    EXPECT_EQ(read_elevation_result(restore.result_path),
+              (ElevationResult{false, "snapshot برای بازگردانی موجود نیست", std::nullopt}));
+}
+
+TEST_F(HelperRun, ARequestEditedAfterItWasWrittenIsRefusedUnread) {
+    const auto apply = request(ElevationOp::Apply);
+    const HelperArgs args = written(apply, ElevationOp::Apply);
+    std::string bytes = read_bytes(request_path_);
+    bytes.replace(bytes.find("10.0.0.1"), 8, "10.6.6.6");
+    write_bytes(request_path_, bytes);
+
+    EXPECT_EQ(run_dns_helper(args, backend_), kHelperRefused);
+    EXPECT_TRUE(backend_.calls.empty());
+    EXPECT_FALSE(fs::exists(apply.result_path));
+}
+
+TEST_F(HelperRun, ADigestOfOtherBytesIsRefused) {
+    HelperArgs args = written(request(ElevationOp::Apply), ElevationOp::Apply);
+    args.request_sha256 = sha256_hex("{}");
+    EXPECT_EQ(run_dns_helper(args, backend_), kHelperRefused);
+    EXPECT_TRUE(backend_.calls.empty());
+}
+
+TEST_F(HelperRun, ARequestThatFailsItsChecksIsRefusedWithoutResult) {
+    const auto apply = request(ElevationOp::Apply);
+    HelperArgs args = written(apply, ElevationOp::Apply);
+    args.nonce = "0F8FAD5B-D9CB-469F-A165-70867728950E";
+    EXPECT_EQ(run_dns_helper(args, backend_), kHelperRefused);
+
+    auto elsewhere = apply;
+    elsewhere.result_path = root() / "sub" / apply.result_path.filename();
+    fs::create_directory(root() / "sub");
+    EXPECT_EQ(run_dns_helper(written(elsewhere, ElevationOp::Apply), backend_), kHelperRefused);
+
+    EXPECT_TRUE(backend_.calls.empty());
+    EXPECT_EQ(names_in(root()),
+              (std::vector<std::string>{request_path_.filename().string(), "sub"}));
+    EXPECT_TRUE(names_in(root() / "sub").empty());
+}
+
+TEST_F(HelperRun, AnUnreadableRequestEndsWithExitCodeOne) {
+    HelperArgs args = written(request(ElevationOp::Apply), ElevationOp::Apply);
+    write_bytes(request_path_, "{\"op\": \"apply\"");
+    args.request_sha256 = sha256_hex("{\"op\": \"apply\"");
+    EXPECT_EQ(run_dns_helper(args, backend_), kHelperFailed);
+
+    args.request_path = root() / "missing.json";
+    EXPECT_EQ(run_dns_helper(args, backend_), kHelperFailed);
+
+    args.request_path = root();  // a folder
+    EXPECT_EQ(run_dns_helper(args, backend_), kHelperFailed);
+    EXPECT_TRUE(backend_.calls.empty());
+}
+
+TEST_F(HelperRun, AnApplyThatCannotBeReportedIsPutBack) {
+    const auto apply = request(ElevationOp::Apply);
+    const HelperArgs args = written(apply, ElevationOp::Apply);
+    write_bytes(apply.result_path, "planted");  // the result file cannot be created new
+
+    EXPECT_EQ(run_dns_helper(args, backend_), kHelperFailed);
+    EXPECT_EQ(backend_.set_calls,
+              (std::vector<SetCall>{{kGuid, "10.0.0.1,10.0.0.2"}, {kGuid, "192.168.1.1"}}));
+    EXPECT_EQ(backend_.lists[kGuid], "192.168.1.1");
+    EXPECT_EQ(read_bytes(apply.result_path), "planted");
+}
+
+TEST_F(HelperRun, ARestoreThatCannotBeReportedStillFollowsItsOutcome) {
+    const auto restore = request(ElevationOp::Restore, kEthernet);
+    const HelperArgs args = written(restore, ElevationOp::Restore);
+    write_bytes(restore.result_path, "planted");
+    EXPECT_EQ(run_dns_helper(args, backend_), kHelperSucceeded);
+    EXPECT_EQ(backend_.set_calls, (std::vector<SetCall>{{kGuid, std::nullopt}}));
+}
+
+TEST_F(HelperRun, NeverWritesThroughALinkAtTheResultPath) {
+    const auto apply = request(ElevationOp::Apply);
+    const HelperArgs args = written(apply, ElevationOp::Apply);
+    fs::create_directory(root() / "outside");
+    const fs::path target = root() / "outside" / "target.txt";
+    std::error_code linked;
+    fs::create_symlink(target, apply.result_path, linked);
+    if (linked) {
+        GTEST_SKIP() << "no symbolic links here: " << linked.message();
+    }
+
+    EXPECT_EQ(run_dns_helper(args, backend_), kHelperFailed);
+    EXPECT_FALSE(fs::exists(target));
+    EXPECT_EQ(backend_.lists[kGuid], "192.168.1.1");
+}
+
+#ifndef _WIN32
+TEST_F(HelperRun, NeverWritesIntoAFolderReachedThroughALink) {
+    fs::create_directory(root() / "real");
+    fs::create_directory_symlink(root() / "real", root() / "link");
+    auto apply = build_elevation_request(root() / "link", ElevationOp::Apply, kServiceServers, {});
+    const fs::path request_path = root() / "link" / "op-1.json";
+    const std::string digest = write_elevation_request(request_path, apply).value();
+
+    EXPECT_EQ(run_dns_helper({request_path, ElevationOp::Apply, apply.nonce, digest}, backend_),
+              kHelperFailed);
+    EXPECT_EQ(names_in(root() / "real"), std::vector<std::string>{"op-1.json"});
+    EXPECT_EQ(backend_.lists[kGuid], "192.168.1.1");
+}
+#endif
+
+}  // namespace
+}  // namespace veldrix::elevation
