@@ -62,7 +62,7 @@ protected:
 };
 
 TEST_F(DataFolder, IsVeldrixUnderAppData) {
-    set_env("APPDATA", platform::path_to_utf8(scratch_ / "رومینگ"));
+    set_env("APPDATA", platform::path_to_utf8(scratch_ / platform::path_from_utf8("رومینگ")));
     EXPECT_EQ(app_data_dir(), scratch_ / platform::path_from_utf8("رومینگ") / "Veldrix");
 }
 

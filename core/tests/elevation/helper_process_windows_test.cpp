@@ -1,0 +1,98 @@
+// The real helper process (veldrix-helper-test-host.exe, the program's helper role) started with
+// ShellExecuteExW "runas", under Wine. Wine lacks the DNS settings functions, so an apply ends in
+// their missing-function error: the request, command line, result file and exit code still make
+// the whole round trip.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "common/sha256.h"
+#include "dns/windows_dns_backend.h"
+#include "elevation/dns_helper.h"
+#include "elevation/elevation_client.h"
+#include "elevation/helper_command_line.h"
+#include "scratch_folder.h"
+
+namespace veldrix::elevation {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::vector<std::string> kServiceServers{"10.0.0.1", "10.0.0.2"};
+constexpr std::uint32_t kNotAHelperRun = 100;
+
+class HelperProcess : public testing::ScratchFolder {
+protected:
+    void SetUp() override {
+        ScratchFolder::SetUp();
+        data_ = at("داده ها Veldrix");  // blanks and Persian letters on the command line
+        request_path_ = data_ / L"op-16fd2706-8baf-433b-82eb-8c7fada847da.json";
+        host_ =
+            platform::current_executable().value().parent_path() / L"veldrix-helper-test-host.exe";
+    }
+
+    ElevationResult run(const ElevationRequest& request, const std::string& digest) {
+        auto recording = [this](const fs::path& executable, const std::string& parameters) {
+            auto code = system_helper_launcher()(executable, parameters);
+            exit_code_ = code ? std::optional<std::uint32_t>(*code) : std::nullopt;
+            return code;
+        };
+        return run_elevated(host_, request_path_, request, digest, recording).value();
+    }
+    std::string write(const ElevationRequest& request) {
+        return write_elevation_request(request_path_, request).value();
+    }
+
+    fs::path data_;
+    fs::path request_path_;
+    fs::path host_;
+    std::optional<std::uint32_t> exit_code_;
+};
+
+TEST_F(HelperProcess, ApplyRoundTripEndsInTheAdaptersOwnError) {
+    if (dns::system_dns_api().set_interface_dns_settings != nullptr) {
+        GTEST_SKIP() << "this system could really change its DNS settings";
+    }
+    // What the helper meets: no route, or the missing settings functions.
+    auto adapter = dns::WindowsDnsBackend().active_adapter();
+    const std::string expected =
+        adapter ? "خطای ویندوز (127): Win32 error 127" : dns::display_text(adapter.error());
+
+    const auto request = build_elevation_request(data_, ElevationOp::Apply, kServiceServers, {});
+    EXPECT_EQ(run(request, write(request)), (ElevationResult{false, expected, std::nullopt}));
+    EXPECT_EQ(exit_code_, 1u);
+    EXPECT_TRUE(names_in(data_).empty());
+}
+
+TEST_F(HelperProcess, RestoreWithoutSnapshotComesBackAsAResult) {
+    const auto request = build_elevation_request(data_, ElevationOp::Restore, {}, {});
+    EXPECT_EQ(run(request, write(request)),
+              (ElevationResult{false, "snapshot برای بازگردانی موجود نیست", std::nullopt}));
+    EXPECT_EQ(exit_code_, 1u);
+    EXPECT_TRUE(names_in(data_).empty());
+}
+
+TEST_F(HelperProcess, ARequestEditedAfterItWasWrittenIsRefused) {
+    const auto request = build_elevation_request(data_, ElevationOp::Restore, {}, {});
+    const std::string digest = write(request);
+    auto edited = request;
+    edited.snapshot = dns::AdapterDns{"{6B29FC40-CA47-1067-B31D-00DD010662DA}", "E", "6.6.6.6"};
+    write_bytes(request_path_, request_file_text(edited).value());
+
+    EXPECT_EQ(run(request, digest),
+              (ElevationResult{false, "نتیجه helper خوانده نشد", std::nullopt}));
+    EXPECT_EQ(exit_code_, 2u);
+}
+
+TEST_F(HelperProcess, ACommandLineWithoutTheDigestIsNoHelperRun) {
+    const auto request = build_elevation_request(data_, ElevationOp::Restore, {}, {});
+    (void)write(request);
+    const std::string parameters = "--restore-dns " +
+                                   quote_windows_argument(platform::path_to_utf8(request_path_)) +
+                                   " --nonce " + quote_windows_argument(request.nonce);
+    EXPECT_EQ(system_helper_launcher()(host_, parameters).value(), kNotAHelperRun);
+}
+
+}  // namespace
+}  // namespace veldrix::elevation
