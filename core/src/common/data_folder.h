@@ -15,9 +15,10 @@ namespace veldrix {
 std::filesystem::path app_data_dir();
 
 // Creates the folder with its missing parents and makes sure that no other user can use it. Linux:
-// folders it creates get mode 0700; the folder itself must belong to the user, and one of the
-// user's that grants others access is made private (0700). Windows: the per-user profile folders
-// keep other users out already, so only the folders are created. Failures carry the system's text.
+// folders it creates get mode 0700; the folder itself must be no link and belong to the user, and
+// one of the user's that grants others access is made private (0700). Windows: the per-user
+// profile folders keep other users out already, so only the folders are created. Failures carry
+// the system's text.
 Status<std::string> create_private_folder(const std::filesystem::path& folder);
 
 }  // namespace veldrix

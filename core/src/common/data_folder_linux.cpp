@@ -55,8 +55,9 @@ Status<std::string> create_private_folder(const fs::path& folder) {
             return fail(failure("cannot create folder", partial, errno));
         }
     }
-    // Checked and tightened through one descriptor, so the folder cannot be swapped in between.
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    // Checked and tightened through one descriptor, so the folder cannot be swapped in between. A
+    // link in its place is refused, as the elevated helper refuses to write through one.
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) {
         return fail(failure("cannot open folder", folder, errno));
     }

@@ -107,6 +107,14 @@ TEST_F(DataFolder, AnOwnFolderOpenToOthersIsMadePrivate) {
     EXPECT_EQ(mode_of(folder), 0700u);
 }
 
+TEST_F(DataFolder, ALinkInThePlaceOfTheFolderIsRefused) {
+    fs::create_directory(scratch_ / "elsewhere");
+    ASSERT_EQ(::chmod((scratch_ / "elsewhere").c_str(), 0755), 0);
+    fs::create_directory_symlink(scratch_ / "elsewhere", scratch_ / "Veldrix");
+    EXPECT_FALSE(create_private_folder(scratch_ / "Veldrix"));
+    EXPECT_EQ(mode_of(scratch_ / "elsewhere"), 0755u);
+}
+
 TEST_F(DataFolder, AFolderOfAnotherUserIsRefused) {
     if (::geteuid() != 0) {
         GTEST_SKIP() << "giving a folder to another user needs root";

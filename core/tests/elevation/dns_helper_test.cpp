@@ -134,6 +134,14 @@ TEST_F(HelperRun, AFailedOperationIsReportedWithExitCodeOne) {
               (ElevationResult{false, "snapshot برای بازگردانی موجود نیست", std::nullopt}));
 }
 
+TEST_F(HelperRun, AnApplyWithoutServersFailsInTheApply) {
+    const auto apply = build_elevation_request(root(), ElevationOp::Apply, {}, std::nullopt);
+    EXPECT_EQ(run_dns_helper(written(apply, ElevationOp::Apply), backend_), kHelperFailed);
+    EXPECT_EQ(read_elevation_result(apply.result_path),
+              (ElevationResult{false, "خطای داخلی: سرور DNS نامعتبر است", std::nullopt}));
+    EXPECT_TRUE(backend_.calls.empty());
+}
+
 TEST_F(HelperRun, ARequestEditedAfterItWasWrittenIsRefusedUnread) {
     const auto apply = request(ElevationOp::Apply);
     const HelperArgs args = written(apply, ElevationOp::Apply);
@@ -224,9 +232,13 @@ TEST_F(HelperRun, NeverWritesThroughALinkAtTheResultPath) {
 TEST_F(HelperRun, NeverWritesIntoAFolderReachedThroughALink) {
     fs::create_directory(root() / "real");
     fs::create_directory_symlink(root() / "real", root() / "link");
+    // The application refuses such a folder itself; here the request is put there by hand.
     auto apply = build_elevation_request(root() / "link", ElevationOp::Apply, kServiceServers, {});
     const fs::path request_path = root() / "link" / "op-1.json";
-    const std::string digest = write_elevation_request(request_path, apply).value();
+    EXPECT_FALSE(write_elevation_request(request_path, apply));
+    const std::string bytes = request_file_text(apply).value();
+    write_bytes(request_path, bytes);
+    const std::string digest = sha256_hex(bytes);
 
     EXPECT_EQ(run_dns_helper({request_path, ElevationOp::Apply, apply.nonce, digest}, backend_),
               kHelperFailed);

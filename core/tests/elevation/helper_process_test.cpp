@@ -139,6 +139,16 @@ TEST_F(HelperProcess, ARequestEditedAfterItWasWrittenNeverTakesEffect) {
     EXPECT_TRUE(names_in(data_).empty());
 }
 
+TEST_F(HelperProcess, AHelperThatCannotBeStartedIsALaunchFailure) {
+    const auto written = write(ElevationOp::Apply, kServiceServers);
+    const auto result = run_elevated(at("missing-program"), written.path, written.request,
+                                     written.sha256, system_helper_launcher());
+    ASSERT_FALSE(result);
+    EXPECT_EQ(result.error().kind, dns::DnsError::Kind::Win32);
+    EXPECT_EQ(result.error().message, "اجرای helper با دسترسی ادمین ناموفق بود");
+    EXPECT_TRUE(fs::exists(written.path));
+}
+
 // Bad requests, arguments and adapter states: the helper ends with its exit code, writes nothing
 // outside the data folder and leaves the adapter as it was.
 struct BadRun {
