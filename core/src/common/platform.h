@@ -38,6 +38,9 @@ Result<std::vector<std::string>, InvalidArgument> process_arguments(int argc, ch
 std::wstring to_wide(std::string_view utf8);
 std::string from_wide(std::wstring_view wide);
 
+// The system's description of a Windows error code ("Windows error <code>" when it has none).
+std::string system_error_text(unsigned long code);
+
 // process_arguments on a given command line: split by the Windows rules, each argument converted
 // strictly.
 Result<std::vector<std::string>, InvalidArgument> split_command_line(

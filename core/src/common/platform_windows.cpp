@@ -25,17 +25,6 @@ std::optional<std::string> from_wide_strict(std::wstring_view wide) {
     return out;
 }
 
-std::string system_error_text(DWORD code) {
-    wchar_t* buffer = nullptr;
-    const DWORD length = FormatMessageW(
-        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-        nullptr, code, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
-    std::string message = length > 0 ? from_wide(std::wstring_view(buffer, length)) : std::string();
-    LocalFree(buffer);
-    message = std::string(text::trim(message));
-    return message.empty() ? "Windows error " + std::to_string(code) : message;
-}
-
 // Calls fill(buffer, size) -> length until the text fits; fill follows the Windows convention of
 // returning the size needed when the buffer is too small, and 0 on failure.
 template <class Fill>
@@ -63,6 +52,17 @@ std::wstring to_wide(std::string_view utf8) {
 
 std::string from_wide(std::wstring_view wide) {
     return text::utf16_to_utf8(as_utf16(wide));
+}
+
+std::string system_error_text(unsigned long code) {
+    wchar_t* buffer = nullptr;
+    const DWORD length = FormatMessageW(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+        nullptr, code, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
+    std::string message = length > 0 ? from_wide(std::wstring_view(buffer, length)) : std::string();
+    LocalFree(buffer);
+    message = std::string(text::trim(message));
+    return message.empty() ? "Windows error " + std::to_string(code) : message;
 }
 
 std::filesystem::path path_from_utf8(std::string_view utf8) {

@@ -4,7 +4,6 @@
 
 #include "common/platform.h"
 #include "elevation/exchange_files.h"
-#include "elevation/windows_error_text.h"
 
 namespace veldrix::elevation {
 namespace {
@@ -13,7 +12,7 @@ namespace fs = std::filesystem;
 
 std::string failure(std::string_view action, const fs::path& path, DWORD code) {
     return std::string(action) + " " + platform::path_to_utf8(path) + ": " +
-           windows_error_text(code);
+           platform::system_error_text(code);
 }
 
 class Handle {

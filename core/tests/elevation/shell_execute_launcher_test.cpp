@@ -60,7 +60,7 @@ BOOL WINAPI fails_to_start(SHELLEXECUTEINFOW* info) {
 DWORD WINAPI get_last_error() {
     return last_error;
 }
-DWORD WINAPI wait(HANDLE process, DWORD milliseconds) {
+DWORD WINAPI wait_for_process(HANDLE process, DWORD milliseconds) {
     EXPECT_EQ(process, kProcess);
     seen.wait_milliseconds = milliseconds;
     return wait_outcome;
@@ -71,15 +71,16 @@ BOOL WINAPI get_exit_code(HANDLE, LPDWORD code) {
     }
     return exit_code_read;
 }
-BOOL WINAPI close(HANDLE process) {
+BOOL WINAPI close_process(HANDLE process) {
     EXPECT_EQ(process, kProcess);
     ++seen.closed;
     return TRUE;
 }
 
-const ShellExecuteApi kStarts{&starts, &get_last_error, &wait, &get_exit_code, &close};
-const ShellExecuteApi kFailsToStart{&fails_to_start, &get_last_error, &wait, &get_exit_code,
-                                    &close};
+const ShellExecuteApi kStarts{&starts, &get_last_error, &wait_for_process, &get_exit_code,
+                              &close_process};
+const ShellExecuteApi kFailsToStart{&fails_to_start, &get_last_error, &wait_for_process,
+                                    &get_exit_code, &close_process};
 
 class ShellExecuteLaunch : public ::testing::Test {
 protected:
