@@ -7,6 +7,7 @@
 #include "common/uuid.h"
 #include "elevation/exchange_files.h"
 #include "elevation/helper_command_line.h"
+#include "state/data_files.h"
 
 namespace veldrix::elevation {
 namespace {
@@ -45,8 +46,8 @@ Result<std::string, dns::DnsError> write_elevation_request(
     if (!text) {
         return fail(std::move(text).error());
     }
-    if (auto written = write_exchange_file(request_path, *text); !written) {
-        return fail(dns::DnsError::internal(std::move(written).error()));
+    if (auto written = state::write_file(request_path, *text); !written) {
+        return fail(dns::DnsError::internal(std::move(written).error().description));
     }
     return sha256_hex(*text);
 }

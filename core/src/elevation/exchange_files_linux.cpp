@@ -88,17 +88,6 @@ Result<std::string, std::string> read_exchange_file(const fs::path& path) {
     }
 }
 
-Status<std::string> write_exchange_file(const fs::path& path, std::string_view bytes) {
-    Descriptor file(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
-    if (file.get() < 0) {
-        return fail(failure("cannot create", path, errno));
-    }
-    if (!write_all(file.get(), bytes) || !file.close()) {
-        return fail(failure("cannot write", path, errno));
-    }
-    return {};
-}
-
 Status<std::string> create_exchange_file(const fs::path& path, std::string_view bytes) {
     const fs::path folder = path.parent_path();
     Descriptor directory(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));

@@ -80,18 +80,6 @@ Result<std::string, std::string> read_exchange_file(const fs::path& path) {
     }
 }
 
-Status<std::string> write_exchange_file(const fs::path& path, std::string_view bytes) {
-    Handle file(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                            FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file.valid()) {
-        return fail(failure("cannot create", path, GetLastError()));
-    }
-    if (!write_all(file.get(), bytes)) {
-        return fail(failure("cannot write", path, GetLastError()));
-    }
-    return {};
-}
-
 Status<std::string> create_exchange_file(const fs::path& path, std::string_view bytes) {
     const fs::path folder = path.parent_path();
     // Held open without delete sharing while the file is made, so the folder cannot be renamed

@@ -17,8 +17,8 @@ struct FileError {
 // The whole file. Opened so that a concurrent replace of the same name is not blocked (Windows).
 Result<std::string, FileError> read_file(const std::filesystem::path& path);
 
-// Creates the folder and its missing parents. On Linux the folders it creates are private to the
-// user (mode 0700): the data folder is never shared with other users.
+// Creates the folder and its missing parents, private to the user (create_private_folder): the
+// data folder is never shared with other users.
 Status<FileError> create_data_folder(const std::filesystem::path& folder);
 
 // Creates or truncates the file and writes the bytes.

@@ -94,25 +94,6 @@ Result<std::string, FileError> read_file(const fs::path& path) {
     }
 }
 
-Status<FileError> create_data_folder(const fs::path& folder) {
-    fs::path current;
-    for (const fs::path& part : folder) {
-        current /= part;
-        if (::mkdir(current.c_str(), 0700) == 0 || errno == EEXIST) {
-            continue;
-        }
-        return fail(os_failure("cannot create folder", current, errno));
-    }
-    struct stat info {};
-    if (::stat(folder.c_str(), &info) != 0) {
-        return fail(os_failure("cannot create folder", folder, errno));
-    }
-    if (!S_ISDIR(info.st_mode)) {
-        return fail(os_failure("cannot create folder", folder, ENOTDIR));
-    }
-    return {};
-}
-
 Status<FileError> write_file(const fs::path& path, std::string_view bytes) {
     Descriptor file(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
     return write_through(file, bytes, path, false);

@@ -1,7 +1,5 @@
 #include <windows.h>
 
-#include <system_error>
-
 #include "common/platform.h"
 #include "state/data_files.h"
 
@@ -134,19 +132,6 @@ Result<std::string, FileError> read_file(const fs::path& path) {
         }
         content.append(buffer, got);
     }
-}
-
-Status<FileError> create_data_folder(const fs::path& folder) {
-    std::error_code error;
-    fs::create_directories(folder, error);
-    if (error) {
-        return fail(FileError{"cannot create folder " + platform::path_to_utf8(folder) + ": " +
-                              error.message()});
-    }
-    if (!fs::is_directory(folder, error)) {
-        return fail(os_failure("cannot create folder", folder, ERROR_DIRECTORY));
-    }
-    return {};
 }
 
 Status<FileError> write_file(const fs::path& path, std::string_view bytes) {

@@ -70,12 +70,5 @@ TEST_F(ExchangeFiles, NeverCreatesInAFolderThatIsALink) {
     EXPECT_TRUE(names_in(at("outside")).empty());
 }
 
-TEST_F(ExchangeFiles, WriteCreatesOrTruncates) {
-    ASSERT_TRUE(write_exchange_file(at("op.json"), "long content"));
-    ASSERT_TRUE(write_exchange_file(at("op.json"), "{}"));
-    EXPECT_EQ(read_bytes(at("op.json")), "{}");
-    EXPECT_FALSE(write_exchange_file(at("missing") / "op.json", "{}"));
-}
-
 }  // namespace
 }  // namespace veldrix::elevation
