@@ -89,11 +89,8 @@ Result<ElevationRequest, json::ReadError> read_record(const json::Value& value, 
     reader.read("snapshot", request.snapshot, json::Presence::Optional);
     reader.read("result_path", result_path);
     reader.read("nonce", request.nonce);
-    if (auto done = reader.finish(); !done) {
-        return fail(done.error());
-    }
     request.result_path = platform::path_from_utf8(result_path);
-    return request;
+    return reader.finish(std::move(request));
 }
 
 Result<ElevationResult, json::ReadError> read_record(const json::Value& value, ElevationResult*) {
@@ -102,10 +99,7 @@ Result<ElevationResult, json::ReadError> read_record(const json::Value& value, E
     reader.read("ok", result.ok);
     reader.read("error", result.error, json::Presence::Optional);
     reader.read("snapshot", result.snapshot, json::Presence::Optional);
-    if (auto done = reader.finish(); !done) {
-        return fail(done.error());
-    }
-    return result;
+    return reader.finish(std::move(result));
 }
 
 }  // namespace veldrix::elevation
