@@ -1,0 +1,10 @@
+#include "user_folders.h"
+#include "xdg_folders.h"
+
+namespace veldrix::desktop {
+
+Result<std::filesystem::path, std::string> local_app_data_dir() {
+    return xdg::data_home();
+}
+
+}  // namespace veldrix::desktop

@@ -1,0 +1,15 @@
+#pragma once
+// The XDG base directories (Linux): a variable counts only when it holds an absolute path,
+// otherwise the folder under the home folder takes its place.
+
+#include <filesystem>
+#include <string>
+
+#include "common/result.h"
+
+namespace veldrix::desktop::xdg {
+
+Result<std::filesystem::path, std::string> data_home();    // $XDG_DATA_HOME or ~/.local/share
+Result<std::filesystem::path, std::string> config_home();  // $XDG_CONFIG_HOME or ~/.config
+
+}  // namespace veldrix::desktop::xdg

@@ -1,0 +1,69 @@
+#include "log_file.h"
+
+#include <system_error>
+
+namespace veldrix::log {
+
+namespace {
+
+std::FILE* open_file(const std::filesystem::path& path, bool truncate) {
+#ifdef _WIN32
+    return _wfopen(path.c_str(), truncate ? L"wb" : L"ab");
+#else
+    return std::fopen(path.c_str(), truncate ? "wb" : "ab");
+#endif
+}
+
+}  // namespace
+
+LogFile::LogFile(std::filesystem::path path) : path_(std::move(path)) {
+    std::error_code error;
+    const auto existing = std::filesystem::file_size(path_, error);
+    if (!error && existing >= max_bytes) {
+        open_fresh();
+    } else {
+        open_append();
+    }
+}
+
+LogFile::~LogFile() {
+    if (file_) {
+        std::fclose(file_);
+    }
+}
+
+void LogFile::open_append() {
+    file_ = open_file(path_, false);
+    if (file_) {
+        std::fseek(file_, 0, SEEK_END);
+        const long position = std::ftell(file_);
+        size_ = position > 0 ? static_cast<std::uintmax_t>(position) : 0;
+    }
+}
+
+void LogFile::open_fresh() {
+    if (file_) {
+        std::fclose(file_);
+        file_ = nullptr;
+    }
+    std::error_code ignored;
+    std::filesystem::remove(path_, ignored);
+    file_ = open_file(path_, true);
+    size_ = 0;
+}
+
+void LogFile::write(std::string_view line) {
+    if (!file_) {
+        return;
+    }
+    if (size_ > 0 && size_ + line.size() > max_bytes) {
+        open_fresh();
+        if (!file_) {
+            return;
+        }
+    }
+    size_ += std::fwrite(line.data(), 1, line.size(), file_);
+    std::fflush(file_);
+}
+
+}  // namespace veldrix::log
