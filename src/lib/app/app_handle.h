@@ -1,0 +1,23 @@
+#pragma once
+// What commands and tasks reach of the desktop shell: events to the page and the main window.
+// Safe from any thread; the shell carries out each request on its GUI thread.
+
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+namespace veldrix::app {
+
+class AppHandle {
+public:
+    virtual ~AppHandle() = default;
+
+    // Emits the event to every page listener of its name; an event that nobody listens to is
+    // dropped. Best effort: nothing is reported back.
+    virtual void emit_event(std::string name, nlohmann::json payload) = 0;
+
+    // Restores window "main" from the minimised state, shows it and gives it the focus.
+    virtual void show_main_window() = 0;
+};
+
+}  // namespace veldrix::app

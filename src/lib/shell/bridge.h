@@ -1,0 +1,50 @@
+#pragma once
+// The QWebChannel object "bridge": the page's one way in. Its call slot takes the page's commands
+// and the shell operations; its event signal carries the shell's events to the page's listeners.
+// Both run on the GUI thread: a command answered on a worker reaches the page through the future,
+// which the channel resolves on the GUI thread.
+
+#include <QFuture>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QObject>
+
+#include "event_listeners.h"
+
+class QWebEnginePage;
+
+namespace veldrix::app {
+class PageCommands;
+}
+
+namespace veldrix::shell {
+
+class ShellOperations;
+
+class Bridge : public QObject {
+    Q_OBJECT
+public:
+    Bridge(ShellOperations& operations, EventListeners& listeners, const QWebEnginePage& page,
+           QObject* parent);
+
+    // Where the page's own commands go; without it, every command answers that it is unknown.
+    void set_page_commands(app::PageCommands* commands) { commands_ = commands; }
+
+    // Emits the event once per listener of its name (GUI thread only).
+    void emit_to_page(const QString& name, const QJsonValue& payload);
+
+public slots:
+    QFuture<QJsonObject> call(const QString& name, const QJsonObject& args);
+
+signals:
+    // The payload goes as a variant: the channel passes a JSON text in a QJsonValue on badly.
+    void event(const QString& name, const QVariant& payload, double listenerId);
+
+private:
+    ShellOperations& operations_;
+    EventListeners& listeners_;
+    const QWebEnginePage& page_;
+    app::PageCommands* commands_ = nullptr;
+};
+
+}  // namespace veldrix::shell

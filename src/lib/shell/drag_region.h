@@ -1,0 +1,31 @@
+#pragma once
+// The page's drag region: pressing the left button on an element with the class "app-drag" that
+// is not inside an "app-no-drag" element moves the window, as a title bar would. The engine ignores
+// the CSS drag-region property, so the shell asks the page, in a script world of its own, what lies
+// under the pointer and then hands the move to the window system.
+
+#include <QObject>
+#include <QPointF>
+
+class QWebEngineView;
+
+namespace veldrix::shell {
+
+class DragRegion : public QObject {
+    Q_OBJECT
+public:
+    explicit DragRegion(QWebEngineView* view);
+
+    // The hit test the page runs for a point in CSS pixels: true inside the drag region.
+    static QString hit_test_script(QPointF css_point);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void start_move_if_in_region(QPointF widget_point);
+
+    QWebEngineView* view_;
+};
+
+}  // namespace veldrix::shell

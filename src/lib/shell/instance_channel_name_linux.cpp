@@ -1,0 +1,15 @@
+#include <QDir>
+#include <QStandardPaths>
+
+#include "single_instance.h"
+
+namespace veldrix::shell {
+
+QString instance_channel_name(const QString& identifier) {
+    // The runtime folder is the user's own (mode 0700, checked by Qt), so no other user can take
+    // the name first and receive a start's command line.
+    return QDir(QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation))
+        .filePath(identifier + ".instance");
+}
+
+}  // namespace veldrix::shell

@@ -1,0 +1,39 @@
+#pragma once
+// Window "main": the page's frameless, transparent host. It is never closed while the program
+// runs: a close request hides it.
+
+#include <QWidget>
+
+namespace veldrix::config {
+struct WindowConfig;
+}
+
+class QWebEngineView;
+
+namespace veldrix::shell {
+
+class MainWindow : public QWidget {
+    Q_OBJECT
+public:
+    MainWindow(const config::WindowConfig& settings, QWebEngineView* view);
+
+    const QString& label() const { return label_; }
+    QWebEngineView* view() const { return view_; }
+
+    // Restores from the minimised state, shows and focuses, in this order.
+    void bring_forward();
+
+signals:
+    // The window has gained the focus.
+    void focused();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    QString label_;
+    QWebEngineView* view_;
+};
+
+}  // namespace veldrix::shell

@@ -1,0 +1,113 @@
+// The real program under the test's X display, in a home of its own, with its web engine's
+// remote-debugging port on 127.0.0.1.
+
+import { execFile, spawn } from "node:child_process";
+import { mkdtempSync, mkdirSync, chmodSync } from "node:fs";
+import { createServer } from "node:net";
+import { tmpdir } from "node:os";
+import { dirname, join, resolve } from "node:path";
+import { fileURLToPath } from "node:url";
+import { promisify } from "node:util";
+
+const here = dirname(fileURLToPath(import.meta.url));
+export const repoRoot = resolve(here, "../..");
+export const programPath = process.env.VELDRIX_PROGRAM ?? join(repoRoot, "build/native/src/veldrix");
+export const artifactsDir = join(repoRoot, "test-artifacts/program");
+
+const run = promisify(execFile);
+
+export function freePort() {
+  return new Promise((resolvePort, reject) => {
+    const server = createServer();
+    server.on("error", reject);
+    server.listen(0, "127.0.0.1", () => {
+      const { port } = server.address();
+      server.close(() => resolvePort(port));
+    });
+  });
+}
+
+// HOME and the XDG folders in a fresh temporary folder, so nothing of the machine's user is read
+// or written.
+export function isolatedEnvironment(debugPort) {
+  const root = mkdtempSync(join(tmpdir(), "veldrix-program-"));
+  const runtime = join(root, "runtime");
+  mkdirSync(runtime);
+  chmodSync(runtime, 0o700);
+  return {
+    root,
+    env: {
+      ...process.env,
+      HOME: join(root, "home"),
+      XDG_DATA_HOME: join(root, "home/.local/share"),
+      XDG_CONFIG_HOME: join(root, "home/.config"),
+      XDG_CACHE_HOME: join(root, "home/.cache"),
+      XDG_RUNTIME_DIR: runtime,
+      QTWEBENGINE_REMOTE_DEBUGGING: `127.0.0.1:${debugPort}`,
+      // The engine refuses to run as root with its sandbox on; tests only.
+      QTWEBENGINE_DISABLE_SANDBOX: "1",
+    },
+  };
+}
+
+export function startProgram(env, args = []) {
+  const child = spawn(programPath, args, { env, stdio: ["ignore", "pipe", "pipe"] });
+  child.output = "";
+  child.stdout.on("data", (chunk) => (child.output += chunk));
+  child.stderr.on("data", (chunk) => (child.output += chunk));
+  child.exited = new Promise((resolveExit) => child.on("exit", (code, signal) => resolveExit({ code, signal })));
+  return child;
+}
+
+export async function waitFor(what, probe, { timeoutMs = 30000, intervalMs = 100 } = {}) {
+  const deadline = Date.now() + timeoutMs;
+  let last;
+  while (Date.now() < deadline) {
+    try {
+      const value = await probe();
+      if (value) return value;
+    } catch (error) {
+      last = error;
+    }
+    await new Promise((r) => setTimeout(r, intervalMs));
+  }
+  throw new Error(`timed out waiting for ${what}${last ? `: ${last}` : ""}`);
+}
+
+// The program's top-level X11 window: WM_NAME "Veldrix", WM_CLASS ("veldrix" "Veldrix"). The
+// tray icon carries the same names but sits inside the tray, deeper in the tree.
+export async function mainWindowId() {
+  const { stdout } = await run("xwininfo", ["-root", "-children"]);
+  const line = stdout.split("\n").find((l) => /"Veldrix": \("veldrix" "Veldrix"\)/.test(l));
+  return line?.trim().split(/\s+/)[0];
+}
+
+export async function windowInfo(id) {
+  const { stdout } = await run("xwininfo", ["-id", id]);
+  const field = (name) => stdout.match(new RegExp(`${name}:\\s+(.*)`))?.[1].trim();
+  return {
+    x: Number(field("Absolute upper-left X")),
+    y: Number(field("Absolute upper-left Y")),
+    width: Number(field("Width")),
+    height: Number(field("Height")),
+    depth: Number(field("Depth")),
+    mapState: field("Map State"),
+  };
+}
+
+export async function windowProperty(id, name) {
+  const { stdout } = await run("xprop", ["-id", id, name]);
+  return stdout.trim();
+}
+
+export async function screenSize() {
+  const { stdout } = await run("xwininfo", ["-root"]);
+  return {
+    width: Number(stdout.match(/Width:\s+(\d+)/)[1]),
+    height: Number(stdout.match(/Height:\s+(\d+)/)[1]),
+  };
+}
+
+export async function requestClose(id) {
+  await run("/usr/bin/python3", [join(here, "close_window.py"), id]);
+}

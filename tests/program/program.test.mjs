@@ -1,0 +1,220 @@
+// The real program under Xvfb, driven over its web engine's remote-debugging port.
+
+import assert from "node:assert/strict";
+import { mkdirSync, readFileSync, rmSync } from "node:fs";
+import { join } from "node:path";
+import { after, before, describe, it } from "node:test";
+import puppeteer from "puppeteer-core";
+
+import {
+  artifactsDir,
+  freePort,
+  isolatedEnvironment,
+  mainWindowId,
+  requestClose,
+  screenSize,
+  startProgram,
+  waitFor,
+  windowInfo,
+  windowProperty,
+} from "./program.mjs";
+
+const PAGE_URL = "veldrix-app://localhost/index.html";
+const IDENTIFIER = "com.bramblewort.veldrix";
+
+// Runs in the page before its scripts: keeps a handle on the channel's "bridge" object that the
+// page's own shim connects to, and records the events the bridge emits.
+function captureBridge() {
+  let real;
+  Object.defineProperty(window, "QWebChannel", {
+    configurable: true,
+    get() {
+      if (!real) return undefined;
+      return function (transport, ready) {
+        return new real(transport, (channel) => {
+          const bridge = channel.objects.bridge;
+          window.__testEvents = [];
+          bridge.event.connect((name, payload, listenerId) =>
+            window.__testEvents.push({ name, payload, listenerId }),
+          );
+          window.__testBridge = bridge;
+          ready(channel);
+        });
+      };
+    },
+    set(value) {
+      real = value;
+    },
+  });
+}
+
+describe("the program", { timeout: 180000 }, () => {
+  let environment;
+  let program;
+  let browser;
+  let page;
+  let windowId;
+
+  const call = (name, args = {}) =>
+    page.evaluate((n, a) => new Promise((resolve) => window.__testBridge.call(n, a, resolve)), name, args);
+  const events = () => page.evaluate(() => window.__testEvents);
+
+  before(async () => {
+    assert.ok(process.env.DISPLAY, "the tests need an X display (xvfb-run)");
+    const port = await freePort();
+    environment = isolatedEnvironment(port);
+    program = startProgram(environment.env);
+    browser = await waitFor("the remote-debugging port", () =>
+      puppeteer.connect({ browserURL: `http://127.0.0.1:${port}`, defaultViewport: null }),
+    );
+    page = await waitFor("the page", async () => (await browser.pages()).find((p) => p.url() === PAGE_URL));
+    await page.evaluateOnNewDocument(captureBridge);
+    await page.reload();
+    await page.waitForFunction(() => document.documentElement.dataset.ready === "true" && window.__testBridge);
+    windowId = await waitFor("the main window", mainWindowId);
+  });
+
+  after(async () => {
+    await browser?.disconnect();
+    program?.kill("SIGKILL");
+    if (environment) rmSync(environment.root, { recursive: true, force: true });
+  });
+
+  it("shows window main frameless, transparent, 380 by 600, centred and fixed in size", async () => {
+    const info = await windowInfo(windowId);
+    const screen = await screenSize();
+    assert.equal(info.mapState, "IsViewable");
+    assert.deepEqual([info.width, info.height], [380, 600]);
+    assert.deepEqual([info.x, info.y], [(screen.width - 380) / 2, (screen.height - 600) / 2]);
+    assert.equal(info.depth, 32, "a transparent window has an alpha channel");
+    // Motif hints: flags bit 1 (decorations given), decorations 0.
+    assert.match(await windowProperty(windowId, "_MOTIF_WM_HINTS"), /= 0x\d+, 0x\d+, 0x0,/);
+    const sizeHints = await windowProperty(windowId, "WM_NORMAL_HINTS");
+    assert.match(sizeHints, /minimum size: 380 by 600/);
+    assert.match(sizeHints, /maximum size: 380 by 600/);
+    assert.equal(await windowProperty(windowId, "WM_NAME"), 'WM_NAME(STRING) = "Veldrix"');
+  });
+
+  it("loads the page from the embedded assets and the page signals ready", async () => {
+    assert.equal(page.url(), PAGE_URL);
+    const view = await page.evaluate(() => ({
+      width: window.innerWidth,
+      height: window.innerHeight,
+      scripts: [...document.scripts].map((s) => s.src),
+      styles: [...document.styleSheets].map((s) => s.href),
+      root: document.getElementById("root")?.childElementCount ?? 0,
+    }));
+    assert.deepEqual([view.width, view.height], [380, 600]);
+    assert.ok(view.scripts.some((src) => src.startsWith("veldrix-app://localhost/assets/")), view.scripts.join());
+    assert.ok(view.styles.some((href) => href?.startsWith("veldrix-app://localhost/assets/")), view.styles.join());
+    assert.ok(view.root > 0, "the page's root has mounted");
+
+    mkdirSync(artifactsDir, { recursive: true });
+    await page.screenshot({ path: join(artifactsDir, "main-window.png") });
+  });
+
+  it("serves Qt's qwebchannel.js and answers an unknown page address with the markup", async () => {
+    const fetched = await page.evaluate(() => {
+      const get = (path) => {
+        const request = new XMLHttpRequest();
+        request.open("GET", path, false);
+        request.send();
+        return { status: request.status, type: request.getResponseHeader("content-type"), body: request.responseText };
+      };
+      return { channel: get("/qwebchannel.js"), screen: get("/settings") };
+    });
+    assert.equal(fetched.channel.status, 200);
+    assert.match(fetched.channel.type, /^text\/javascript/);
+    assert.match(fetched.channel.body, /QWebChannel/);
+    assert.match(fetched.screen.type, /^text\/html/);
+    assert.match(fetched.screen.body, /<div id="root">/);
+  });
+
+  it("runs granted shell operations and refuses every other one by the grant", async () => {
+    assert.deepEqual(await call("plugin:window|close"), {
+      ok: false,
+      error: "Command plugin:window|close not allowed by ACL",
+    });
+    assert.deepEqual(await call("plugin:app|exit", { code: 0 }), {
+      ok: false,
+      error: "Command plugin:app|exit not allowed by ACL",
+    });
+    assert.deepEqual(await call("plugin:opener|open_url", { url: "file:///etc/passwd" }), {
+      ok: false,
+      error: "Not allowed to open url file:///etc/passwd",
+    });
+    assert.deepEqual(await call("plugin:app|version"), { ok: true, value: "1.0.14" });
+    assert.deepEqual(await call("plugin:app|identifier"), { ok: true, value: IDENTIFIER });
+    assert.deepEqual(await call("Status"), { ok: false, error: "Command Status not found" });
+  });
+
+  it("starts at logon through an XDG autostart entry without arguments", async () => {
+    assert.deepEqual(await call("plugin:autostart|is_enabled"), { ok: true, value: false });
+    assert.deepEqual(await call("plugin:autostart|enable"), { ok: true, value: null });
+    assert.deepEqual(await call("plugin:autostart|is_enabled"), { ok: true, value: true });
+    const entry = readFileSync(join(environment.env.XDG_CONFIG_HOME, "autostart/Veldrix.desktop"), "utf8");
+    assert.match(entry, /^Exec="[^"]*\/veldrix"$/m);
+    assert.deepEqual(await call("plugin:autostart|disable"), { ok: true, value: null });
+    assert.deepEqual(await call("plugin:autostart|is_enabled"), { ok: true, value: false });
+  });
+
+  it("registers the veldrix URL scheme for the user", () => {
+    const entry = readFileSync(
+      join(environment.env.XDG_DATA_HOME, "applications/veldrix-url-handler.desktop"),
+      "utf8",
+    );
+    assert.match(entry, /^MimeType=x-scheme-handler\/veldrix;$/m);
+    assert.match(entry, /^Exec="[^"]*\/veldrix" %u$/m);
+  });
+
+  it("hides the window on a close request and keeps running", async () => {
+    await requestClose(windowId);
+    await waitFor("the window to hide", async () => (await windowInfo(windowId)).mapState === "IsUnMapped");
+    assert.equal(program.exitCode, null, "the program still runs");
+    assert.equal(await page.evaluate(() => document.documentElement.dataset.ready), "true");
+  });
+
+  it("takes a second start's veldrix: URL as an opened URL, then brings the window forward", async () => {
+    const listen = await call("plugin:event|listen", {
+      event: "deep-link-opened",
+      target: { kind: "Any" },
+      handler: 1,
+    });
+    assert.equal(listen.ok, true);
+    assert.equal(typeof listen.value, "number");
+    const focus = await call("plugin:event|listen", { event: "window-focused", target: { kind: "Any" }, handler: 2 });
+
+    const url = "veldrix://auth?code=abc&state=xyz";
+    const second = startProgram(environment.env, [url]);
+    const { code } = await second.exited;
+    assert.equal(code, 0, second.output);
+
+    const opened = await waitFor("the opened-URL event", async () =>
+      (await events()).find((e) => e.name === "deep-link-opened"),
+    );
+    assert.deepEqual(opened, { name: "deep-link-opened", payload: JSON.stringify([url]), listenerId: listen.value });
+    await waitFor("the window to come forward", async () => (await windowInfo(windowId)).mapState === "IsViewable");
+    const focused = await waitFor("the focus event", async () =>
+      (await events()).find((e) => e.name === "window-focused"),
+    );
+    assert.deepEqual(focused, { name: "window-focused", payload: null, listenerId: focus.value });
+  });
+
+  it("announces nothing for a second start with more than the URL", async () => {
+    const before = (await events()).length;
+    const second = startProgram(environment.env, ["veldrix://auth?code=a&state=b", "extra"]);
+    assert.equal((await second.exited).code, 0);
+    await new Promise((r) => setTimeout(r, 500));
+    assert.equal((await events()).length, before);
+  });
+
+  it("writes its log lines to Veldrix.log in the log folder named after the identifier", async () => {
+    await page.evaluate(() => {
+      const request = new XMLHttpRequest();
+      request.open("GET", "/no-such-screen", false);
+      request.send();
+    });
+    const log = readFileSync(join(environment.env.XDG_DATA_HOME, IDENTIFIER, "logs/Veldrix.log"), "utf8");
+    assert.match(log, /^\[\d{4}-\d\d-\d\d\]\[\d\d:\d\d:\d\d\]\[veldrix_lib::shell\]\[DEBUG\] .*no-such-screen/m);
+  });
+});
