@@ -1,0 +1,95 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QLocalSocket>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include "qt_test_application.h"
+#include "shell/single_instance.h"
+
+namespace veldrix::shell {
+namespace {
+
+class SingleInstanceTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        qt_test_application();
+        ASSERT_TRUE(folder_.isValid());
+        name_ = QDir(folder_.path()).filePath("com.bramblewort.veldrix.instance");
+    }
+
+    QTemporaryDir folder_;
+    QString name_;
+};
+
+TEST(LaunchMessage, RoundTripAndMalformedMessages) {
+    const Launch launch{{"/opt/veldrix/veldrix", "veldrix://auth?code=c&state=s", "\xd9\x88"},
+                        "/home/user"};
+    const auto decoded = decode_launch(encode_launch(launch));
+    ASSERT_TRUE(decoded);
+    EXPECT_EQ(decoded->arguments, launch.arguments);
+    EXPECT_EQ(decoded->working_dir, launch.working_dir);
+    for (const char* message :
+         {"", "garbage", "[]", R"({"arguments":["a"]})", R"({"arguments":["a",1],"cwd":"/"})",
+          R"({"arguments":"a","cwd":"/"})"}) {
+        EXPECT_FALSE(decode_launch(message)) << message;
+    }
+}
+
+TEST_F(SingleInstanceTest, LaterStartHandsItsCommandLineToTheFirst) {
+    SingleInstance first(name_);
+    QString error;
+    ASSERT_EQ(first.claim({{"veldrix"}, "/"}, error), SingleInstance::Outcome::Listening)
+        << error.toStdString();
+    QSignalSpy received(&first, &SingleInstance::second_instance);
+
+    SingleInstance second(name_);
+    const Launch launch{{"veldrix", "veldrix://auth?code=c&state=s"}, "/tmp"};
+    EXPECT_EQ(second.claim(launch, error), SingleInstance::Outcome::HandedOver);
+
+    ASSERT_TRUE(received.wait(5000));
+    const auto got = received.at(0).at(0).value<Launch>();
+    EXPECT_EQ(got.arguments, launch.arguments);
+    EXPECT_EQ(got.working_dir, launch.working_dir);
+}
+
+TEST_F(SingleInstanceTest, NameLeftByAKilledInstanceIsTakenOver) {
+    // A socket file that nobody listens on any more, as a killed instance leaves it.
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const QByteArray path = name_.toLocal8Bit();
+    std::copy(path.begin(), path.end(), address.sun_path);
+    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ::close(fd);
+
+    SingleInstance instance(name_);
+    QString error;
+    EXPECT_EQ(instance.claim({{"veldrix"}, "/"}, error), SingleInstance::Outcome::Listening)
+        << error.toStdString();
+}
+
+TEST_F(SingleInstanceTest, MessagesThatAreNoLaunchAreIgnored) {
+    SingleInstance first(name_);
+    QString error;
+    ASSERT_EQ(first.claim({{"veldrix"}, "/"}, error), SingleInstance::Outcome::Listening);
+    QSignalSpy received(&first, &SingleInstance::second_instance);
+
+    for (const QByteArray& message : {QByteArray("not json"), QByteArray(2 << 20, ' ')}) {
+        QLocalSocket peer;
+        peer.connectToServer(name_);
+        ASSERT_TRUE(peer.waitForConnected(2000));
+        peer.write(message);
+        peer.waitForBytesWritten(2000);
+        peer.disconnectFromServer();
+    }
+    EXPECT_FALSE(received.wait(500));
+}
+
+}  // namespace
+}  // namespace veldrix::shell
