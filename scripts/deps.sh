@@ -12,7 +12,7 @@ debian_packages=(
     libsecret-1-dev libsecret-tools gnome-keyring dbus dbus-x11
     # desktop shell
     qt6-base-dev qt6-webengine-dev qt6-webengine-dev-tools qt6-webchannel-dev libqt6webchannel6
-    xvfb xauth trayer x11-utils python3-xlib
+    xvfb xauth trayer openbox x11-utils python3-xlib
     # Windows lane
     g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine64 wine
     # page and whole-program tests

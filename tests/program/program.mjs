@@ -74,11 +74,11 @@ export async function waitFor(what, probe, { timeoutMs = 30000, intervalMs = 100
   throw new Error(`timed out waiting for ${what}${last ? `: ${last}` : ""}`);
 }
 
-// The program's top-level X11 window: WM_NAME "Veldrix", WM_CLASS ("veldrix" "Veldrix"). The
-// tray icon carries the same names but sits inside the tray, deeper in the tree.
+// The program's main X11 window: WM_NAME "Veldrix", WM_CLASS ("veldrix" "Veldrix"), 380 by 600. The
+// tray icon carries the same names at its own small size.
 export async function mainWindowId() {
-  const { stdout } = await run("xwininfo", ["-root", "-children"]);
-  const line = stdout.split("\n").find((l) => /"Veldrix": \("veldrix" "Veldrix"\)/.test(l));
+  const { stdout } = await run("xwininfo", ["-root", "-tree"]);
+  const line = stdout.split("\n").find((l) => /"Veldrix": \("veldrix" "Veldrix"\)\s+380x600/.test(l));
   return line?.trim().split(/\s+/)[0];
 }
 
@@ -106,6 +106,26 @@ export async function screenSize() {
     width: Number(stdout.match(/Width:\s+(\d+)/)[1]),
     height: Number(stdout.match(/Height:\s+(\d+)/)[1]),
   };
+}
+
+// Presses the left button at a point of the screen, moves by (dx, dy) and releases.
+export async function dragPointer(x, y, dx, dy) {
+  await run("/usr/bin/python3", [join(here, "pointer.py"), "drag", ...[x, y, dx, dy].map(String)]);
+}
+
+// Clicks a mouse button (1 left, 3 right) at a point of the screen.
+export async function clickPointer(x, y, button) {
+  await run("/usr/bin/python3", [join(here, "pointer.py"), "click", ...[x, y, button].map(String)]);
+}
+
+// Every X11 window of the program that carries its names: id, size and absolute position.
+export async function programWindows() {
+  const { stdout } = await run("xwininfo", ["-root", "-tree"]);
+  return stdout
+    .split("\n")
+    .map((l) => l.match(/^\s*(0x[0-9a-f]+) "Veldrix": \("veldrix" "Veldrix"\)\s+(\d+)x(\d+)\S*\s+\+(-?\d+)\+(-?\d+)/))
+    .filter(Boolean)
+    .map(([, id, width, height, x, y]) => ({ id, width: +width, height: +height, x: +x, y: +y }));
 }
 
 export async function requestClose(id) {

@@ -1,16 +1,19 @@
 // The real program under Xvfb, driven over its web engine's remote-debugging port.
 
 import assert from "node:assert/strict";
-import { mkdirSync, readFileSync, rmSync } from "node:fs";
+import { mkdirSync, readdirSync, readFileSync, rmSync } from "node:fs";
 import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
 import puppeteer from "puppeteer-core";
 
 import {
   artifactsDir,
+  clickPointer,
+  dragPointer,
   freePort,
   isolatedEnvironment,
   mainWindowId,
+  programWindows,
   requestClose,
   screenSize,
   startProgram,
@@ -49,6 +52,7 @@ function captureBridge() {
 }
 
 describe("the program", { timeout: 180000 }, () => {
+  let debugPort;
   let environment;
   let program;
   let browser;
@@ -58,14 +62,19 @@ describe("the program", { timeout: 180000 }, () => {
   const call = (name, args = {}) =>
     page.evaluate((n, a) => new Promise((resolve) => window.__testBridge.call(n, a, resolve)), name, args);
   const events = () => page.evaluate(() => window.__testEvents);
+  const mapState = async () => (await windowInfo(windowId)).mapState;
+  // The tray icon: the program's small window inside the tray.
+  const trayIcon = () =>
+    waitFor("the tray icon", async () => (await programWindows()).find((w) => w.width < 64 && w.height < 64));
+  const clickCentre = (w, button) => clickPointer(w.x + Math.round(w.width / 2), w.y + Math.round(w.height / 2), button);
 
   before(async () => {
     assert.ok(process.env.DISPLAY, "the tests need an X display (xvfb-run)");
-    const port = await freePort();
-    environment = isolatedEnvironment(port);
+    debugPort = await freePort();
+    environment = isolatedEnvironment(debugPort);
     program = startProgram(environment.env);
     browser = await waitFor("the remote-debugging port", () =>
-      puppeteer.connect({ browserURL: `http://127.0.0.1:${port}`, defaultViewport: null }),
+      puppeteer.connect({ browserURL: `http://127.0.0.1:${debugPort}`, defaultViewport: null }),
     );
     page = await waitFor("the page", async () => (await browser.pages()).find((p) => p.url() === PAGE_URL));
     await page.evaluateOnNewDocument(captureBridge);
@@ -75,7 +84,7 @@ describe("the program", { timeout: 180000 }, () => {
   });
 
   after(async () => {
-    await browser?.disconnect();
+    await browser?.disconnect().catch(() => undefined);
     program?.kill("SIGKILL");
     if (environment) rmSync(environment.root, { recursive: true, force: true });
   });
@@ -93,6 +102,36 @@ describe("the program", { timeout: 180000 }, () => {
     assert.match(sizeHints, /minimum size: 380 by 600/);
     assert.match(sizeHints, /maximum size: 380 by 600/);
     assert.equal(await windowProperty(windowId, "WM_NAME"), 'WM_NAME(STRING) = "Veldrix"');
+  });
+
+  it("moves the window by its drag region, and not by the no-drag parts or the rest", async () => {
+    await page.evaluate(() => {
+      const bar = document.createElement("div");
+      bar.id = "test-drag-bar";
+      bar.className = "app-drag";
+      bar.style.cssText = "position:fixed;top:0;left:0;width:380px;height:60px;z-index:2147483647";
+      const control = document.createElement("div");
+      control.className = "app-no-drag";
+      control.style.cssText = "position:absolute;top:0;right:0;width:100px;height:60px";
+      bar.append(control);
+      document.body.append(bar);
+    });
+    const place = async () => {
+      const { x, y } = await windowInfo(windowId);
+      return { x, y };
+    };
+    const start = await place();
+    await dragPointer(start.x + 330, start.y + 30, 40, 40); // on the no-drag control
+    await dragPointer(start.x + 190, start.y + 300, 40, 40); // on the page below the bar
+    await new Promise((r) => setTimeout(r, 300));
+    assert.deepEqual(await place(), start);
+
+    await dragPointer(start.x + 100, start.y + 30, 50, 30);
+    await waitFor("the window to move", async () => {
+      const now = await place();
+      return now.x === start.x + 50 && now.y === start.y + 30;
+    });
+    await page.evaluate(() => document.getElementById("test-drag-bar").remove());
   });
 
   it("loads the page from the embedded assets and the page signals ready", async () => {
@@ -208,6 +247,34 @@ describe("the program", { timeout: 180000 }, () => {
     assert.equal((await events()).length, before);
   });
 
+  it("brings the hidden window forward on a left click of the tray icon", async () => {
+    await requestClose(windowId);
+    await waitFor("the window to hide", async () => (await mapState()) === "IsUnMapped");
+    await clickCentre(await trayIcon(), 1);
+    await waitFor("the window to come forward", async () => (await mapState()) === "IsViewable");
+  });
+
+  it("keeps the page's local storage across a restart", async () => {
+    await page.evaluate(() => localStorage.setItem("veldrix:ip-visible", "false"));
+    // The engine writes local storage to disk a few seconds later; wait until it is there.
+    const storage = join(environment.env.XDG_DATA_HOME, IDENTIFIER, "webview/Local Storage/leveldb");
+    await waitFor("local storage on disk", () =>
+      readdirSync(storage).some((file) => readFileSync(join(storage, file)).includes("veldrix:ip-visible")),
+    );
+    await browser.disconnect();
+    program.kill("SIGKILL");
+    await program.exited;
+
+    program = startProgram(environment.env);
+    browser = await waitFor("the remote-debugging port again", () =>
+      puppeteer.connect({ browserURL: `http://127.0.0.1:${debugPort}`, defaultViewport: null }),
+    );
+    page = await waitFor("the page again", async () => (await browser.pages()).find((p) => p.url() === PAGE_URL));
+    await page.waitForFunction(() => document.documentElement.dataset.ready === "true");
+    windowId = await waitFor("the main window again", mainWindowId);
+    assert.equal(await page.evaluate(() => localStorage.getItem("veldrix:ip-visible")), "false");
+  });
+
   it("writes its log lines to Veldrix.log in the log folder named after the identifier", async () => {
     await page.evaluate(() => {
       const request = new XMLHttpRequest();
@@ -216,5 +283,16 @@ describe("the program", { timeout: 180000 }, () => {
     });
     const log = readFileSync(join(environment.env.XDG_DATA_HOME, IDENTIFIER, "logs/Veldrix.log"), "utf8");
     assert.match(log, /^\[\d{4}-\d\d-\d\d\]\[\d\d:\d\d:\d\d\]\[veldrix_lib::shell\]\[DEBUG\] .*no-such-screen/m);
+  });
+
+  it("ends at once with exit code 0 through the tray menu's quit", async () => {
+    const icon = await trayIcon();
+    const before = new Set((await programWindows()).map((w) => w.id));
+    await clickCentre(icon, 3);
+    const menu = await waitFor("the tray menu", async () => (await programWindows()).find((w) => !before.has(w.id)));
+    // Two items, "open" above "quit".
+    await clickPointer(menu.x + Math.round(menu.width / 2), menu.y + Math.round((menu.height * 3) / 4), 1);
+    const ended = await Promise.race([program.exited, new Promise((r) => setTimeout(() => r("still running"), 10000))]);
+    assert.deepEqual(ended, { code: 0, signal: null });
   });
 });
