@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QJsonArray>
+#include <thread>
 
 #include "shell/bridge_reply.h"
 
@@ -41,6 +42,20 @@ TEST(BridgeReply, JsonCrossesBothWays) {
     const QJsonObject args{{"ip", QJsonValue::Null}, {"previousIps", QJsonArray{"1.1.1.1"}}};
     EXPECT_EQ(to_json<nlohmann::json>(args),
               (nlohmann::json{{"ip", nullptr}, {"previousIps", {"1.1.1.1"}}}));
+}
+
+TEST(PendingAnswer, FirstAnswerFromAnyThreadCompletesTheCall) {
+    PendingAnswer pending = pending_answer();
+    EXPECT_FALSE(pending.future.isFinished());
+    std::thread worker([reply = pending.reply] {
+        reply(nlohmann::json{{"connected", true}});
+        reply(fail(std::string("a second answer is dropped")));
+    });
+    worker.join();
+    pending.future.waitForFinished();
+    ASSERT_EQ(pending.future.resultCount(), 1);
+    EXPECT_EQ(pending.future.result(),
+              (QJsonObject{{"ok", true}, {"value", QJsonObject{{"connected", true}}}}));
 }
 
 }  // namespace

@@ -1,9 +1,6 @@
 #include "bridge.h"
 
-#include <QPromise>
 #include <QWebEnginePage>
-#include <atomic>
-#include <memory>
 
 #include "app/page_commands.h"
 #include "app_scheme.h"
@@ -17,18 +14,6 @@ namespace {
 
 QFuture<QJsonObject> answered(const QJsonObject& reply) {
     return QtFuture::makeReadyFuture(reply);
-}
-
-// The command's means to answer: the first answer completes the future, from any thread.
-app::CommandReply reply_through(std::shared_ptr<QPromise<QJsonObject>> promise) {
-    auto answered_once = std::make_shared<std::atomic_bool>(false);
-    return [promise, answered_once](Result<nlohmann::json, std::string> outcome) {
-        if (answered_once->exchange(true)) {
-            return;
-        }
-        promise->addResult(command_reply(outcome));
-        promise->finish();
-    };
 }
 
 }  // namespace
@@ -51,11 +36,9 @@ QFuture<QJsonObject> Bridge::call(const QString& name, const QJsonObject& args) 
         return answered(outcome ? ok_reply(*outcome) : error_reply(outcome.error()));
     }
     if (commands_) {
-        auto promise = std::make_shared<QPromise<QJsonObject>>();
-        promise->start();
-        QFuture<QJsonObject> future = promise->future();
-        if (commands_->dispatch(command, to_json<nlohmann::json>(args), reply_through(promise))) {
-            return future;
+        PendingAnswer pending = pending_answer();
+        if (commands_->dispatch(command, to_json<nlohmann::json>(args), std::move(pending.reply))) {
+            return pending.future;
         }
     }
     return answered(error_reply("Command " + name + " not found"));

@@ -2,6 +2,9 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QPromise>
+#include <atomic>
+#include <memory>
 
 namespace veldrix::shell {
 
@@ -18,6 +21,19 @@ QJsonObject command_reply(const Result<nlohmann::json, std::string>& outcome) {
         return error_reply(QString::fromUtf8(outcome.error()));
     }
     return ok_reply(to_qt_json(*outcome));
+}
+
+PendingAnswer pending_answer() {
+    auto promise = std::make_shared<QPromise<QJsonObject>>();
+    promise->start();
+    auto answered = std::make_shared<std::atomic_bool>(false);
+    return {promise->future(), [promise, answered](Result<nlohmann::json, std::string> outcome) {
+                if (answered->exchange(true)) {
+                    return;
+                }
+                promise->addResult(command_reply(outcome));
+                promise->finish();
+            }};
 }
 
 QJsonValue to_qt_json(const nlohmann::json& value) {
