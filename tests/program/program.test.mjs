@@ -134,6 +134,23 @@ describe("the program", { timeout: 180000 }, () => {
     await page.evaluate(() => document.getElementById("test-drag-bar").remove());
   });
 
+  it("leaves a right click to the page, which shows no built-in menu", async () => {
+    await page.evaluate(() => {
+      window.__testContextMenus = 0;
+      window.addEventListener("contextmenu", () => window.__testContextMenus++);
+    });
+    const before = new Set((await programWindows()).map((w) => w.id));
+    const { x, y } = await windowInfo(windowId);
+    await clickPointer(x + 190, y + 400, 3);
+    await waitFor("the page's contextmenu event", () => page.evaluate(() => window.__testContextMenus === 1));
+    await new Promise((r) => setTimeout(r, 300));
+    assert.deepEqual(
+      (await programWindows()).filter((w) => !before.has(w.id)),
+      [],
+      "no menu window opens",
+    );
+  });
+
   it("loads the page from the embedded assets and the page signals ready", async () => {
     assert.equal(page.url(), PAGE_URL);
     const view = await page.evaluate(() => ({

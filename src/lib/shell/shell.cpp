@@ -45,7 +45,6 @@ Shell::Shell(const config::AppConfiguration& configuration, UrlSchemeService& ur
     page_ = new AppPage(
         profile_, [this](const QUrl& url) { operations_->open_externally(url.toString()); }, view);
     view->setPage(page_);
-    view->setContextMenuPolicy(Qt::NoContextMenu);
     window_ = std::make_unique<MainWindow>(*settings, view);
     new DragRegion(view);
 
