@@ -3,14 +3,20 @@
 #include <optional>
 
 #include "common/platform.h"
+#include "elevation/dns_helper.h"
+#include "elevation/helper_command_line.h"
 #include "process_entry.h"
 #include "shell/run.h"
 
 namespace {
 
-// The helper run is not part of this build yet: every command line belongs to the application.
-std::optional<veldrix::HelperRun> recognise_helper(const std::vector<std::string>&) {
-    return std::nullopt;
+std::optional<veldrix::HelperRun> recognise_helper(const std::vector<std::string>& arguments) {
+    auto helper = veldrix::elevation::parse_helper_args(arguments);
+    if (!helper) {
+        return std::nullopt;
+    }
+    return veldrix::HelperRun(
+        [args = *helper] { return veldrix::elevation::run_dns_helper(args); });
 }
 
 }  // namespace

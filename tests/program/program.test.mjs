@@ -302,6 +302,16 @@ describe("the program", { timeout: 180000 }, () => {
     assert.match(log, /^\[\d{4}-\d\d-\d\d\]\[\d\d:\d\d:\d\d\]\[veldrix_lib::shell\]\[DEBUG\] .*no-such-screen/m);
   });
 
+  it("runs as the elevated helper for a helper command line, before anything of the application", async () => {
+    // Without a display the application could not start at all; the helper needs none.
+    const { DISPLAY, ...headless } = environment.env;
+    const request = join(environment.root, "op-missing.json");
+    const helper = startProgram(headless, ["--apply-dns", request, "--nonce", "n1", "--sha256", "0".repeat(64)]);
+    const { code } = await helper.exited;
+    assert.equal(code, 1, `an unreadable request ends the helper with 1: ${helper.output}`);
+    assert.equal(helper.output, "", "no log line and no window");
+  });
+
   it("ends at once with exit code 0 through the tray menu's quit", async () => {
     const icon = await trayIcon();
     const before = new Set((await programWindows()).map((w) => w.id));

@@ -8,31 +8,13 @@
 
 namespace veldrix::desktop::registry {
 
-namespace {
-
-std::string describe(LONG code) {
-    wchar_t* buffer = nullptr;
-    const DWORD length = FormatMessageW(
-        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-        nullptr, static_cast<DWORD>(code), 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
-    std::string text = length ? platform::from_wide(std::wstring_view(buffer, length))
-                              : "error " + std::to_string(code);
-    LocalFree(buffer);
-    while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ')) {
-        text.pop_back();
-    }
-    return text;
-}
-
-}  // namespace
-
 Status<std::string> set_string(const std::string& key_path, const std::string& name,
                                const std::string& value) {
     HKEY key = nullptr;
     LONG status = RegCreateKeyExW(HKEY_CURRENT_USER, platform::to_wide(key_path).c_str(), 0,
                                   nullptr, 0, KEY_SET_VALUE, nullptr, &key, nullptr);
     if (status != ERROR_SUCCESS) {
-        return fail(describe(status));
+        return fail(platform::system_error_text(static_cast<unsigned long>(status)));
     }
     const std::wstring wide = platform::to_wide(value);
     status = RegSetValueExW(key, platform::to_wide(name).c_str(), 0, REG_SZ,
@@ -40,7 +22,7 @@ Status<std::string> set_string(const std::string& key_path, const std::string& n
                             static_cast<DWORD>((wide.size() + 1) * sizeof(wchar_t)));
     RegCloseKey(key);
     if (status != ERROR_SUCCESS) {
-        return fail(describe(status));
+        return fail(platform::system_error_text(static_cast<unsigned long>(status)));
     }
     return {};
 }
@@ -56,14 +38,14 @@ Result<std::optional<std::string>, std::string> get_string(const std::string& ke
         return std::optional<std::string>();
     }
     if (status != ERROR_SUCCESS) {
-        return fail(describe(status));
+        return fail(platform::system_error_text(static_cast<unsigned long>(status)));
     }
     std::vector<wchar_t> buffer(bytes / sizeof(wchar_t) + 1);
     bytes = static_cast<DWORD>(buffer.size() * sizeof(wchar_t));
     status = RegGetValueW(HKEY_CURRENT_USER, wide_key.c_str(), wide_name.c_str(), RRF_RT_REG_SZ,
                           nullptr, buffer.data(), &bytes);
     if (status != ERROR_SUCCESS) {
-        return fail(describe(status));
+        return fail(platform::system_error_text(static_cast<unsigned long>(status)));
     }
     return std::optional<std::string>(platform::from_wide(buffer.data()));
 }
@@ -72,7 +54,7 @@ Status<std::string> delete_value(const std::string& key_path, const std::string&
     const LONG status = RegDeleteKeyValueW(HKEY_CURRENT_USER, platform::to_wide(key_path).c_str(),
                                            platform::to_wide(name).c_str());
     if (status != ERROR_SUCCESS && status != ERROR_FILE_NOT_FOUND) {
-        return fail(describe(status));
+        return fail(platform::system_error_text(static_cast<unsigned long>(status)));
     }
     return {};
 }
@@ -80,7 +62,7 @@ Status<std::string> delete_value(const std::string& key_path, const std::string&
 Status<std::string> delete_tree(const std::string& key_path) {
     const LONG status = RegDeleteTreeW(HKEY_CURRENT_USER, platform::to_wide(key_path).c_str());
     if (status != ERROR_SUCCESS && status != ERROR_FILE_NOT_FOUND) {
-        return fail(describe(status));
+        return fail(platform::system_error_text(static_cast<unsigned long>(status)));
     }
     return {};
 }
