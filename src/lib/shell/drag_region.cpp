@@ -10,19 +10,24 @@
 
 namespace veldrix::shell {
 
-DragRegion::DragRegion(QWebEngineView* view) : QObject(view), view_(view) {
-    view_->installEventFilter(this);
-    for (QObject* child : view_->children()) {
-        child->installEventFilter(this);
-    }
-}
+namespace {
 
-QString DragRegion::hit_test_script(QPointF css_point) {
+// Runs in the shell's own script world: true when the point (CSS pixels) lies in the drag region.
+QString hit_test_script(QPointF css_point) {
     return QStringLiteral(
                "(() => { const e = document.elementFromPoint(%1, %2);"
                " return !!(e && e.closest('.app-drag') && !e.closest('.app-no-drag')); })()")
         .arg(css_point.x())
         .arg(css_point.y());
+}
+
+}  // namespace
+
+DragRegion::DragRegion(QWebEngineView* view) : QObject(view), view_(view) {
+    view_->installEventFilter(this);
+    for (QObject* child : view_->children()) {
+        child->installEventFilter(this);
+    }
 }
 
 bool DragRegion::eventFilter(QObject* watched, QEvent* event) {

@@ -16,9 +16,6 @@ class DragRegion : public QObject {
 public:
     explicit DragRegion(QWebEngineView* view);
 
-    // The hit test the page runs for a point in CSS pixels: true inside the drag region.
-    static QString hit_test_script(QPointF css_point);
-
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
