@@ -1,5 +1,4 @@
 #include <fcntl.h>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -8,6 +7,7 @@
 
 #include "common/data_folder.h"
 #include "common/platform.h"
+#include "common/xdg_folders.h"
 
 namespace veldrix {
 namespace {
@@ -18,33 +18,14 @@ std::string failure(std::string_view action, const fs::path& path, int error) {
     return std::string(action) + " " + platform::path_to_utf8(path) + ": " + std::strerror(error);
 }
 
-fs::path home_folder() {
-    if (auto home = platform::env_var("HOME"); home && !home->empty()) {
-        return platform::path_from_utf8(*home);
-    }
-    if (const passwd* entry = ::getpwuid(::getuid()); entry != nullptr && entry->pw_dir) {
-        return entry->pw_dir;
-    }
-    return {};
-}
-
-fs::path xdg_data_home() {
-    if (auto xdg = platform::env_var("XDG_DATA_HOME"); xdg && !xdg->empty()) {
-        fs::path folder = platform::path_from_utf8(*xdg);
-        if (folder.is_absolute()) {
-            return folder;
-        }
-    }
-    return home_folder() / ".local" / "share";
-}
-
 }  // namespace
 
 fs::path app_data_dir() {
     if (auto appdata = platform::env_var("APPDATA")) {
         return platform::path_from_utf8(*appdata) / "Veldrix";
     }
-    return xdg_data_home() / "Veldrix";
+    // Without any home folder the name stays relative, as the temporary folder would be shared.
+    return xdg::data_home().value_or(fs::path()) / "Veldrix";
 }
 
 Status<std::string> create_private_folder(const fs::path& folder) {

@@ -2,8 +2,8 @@
 
 #include "autostart.h"
 #include "common/platform.h"
+#include "common/xdg_folders.h"
 #include "desktop_entry.h"
-#include "xdg_folders.h"
 
 namespace veldrix::desktop {
 

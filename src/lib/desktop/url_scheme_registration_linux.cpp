@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "common/platform.h"
+#include "common/xdg_folders.h"
 #include "desktop_entry.h"
 #include "url_scheme_registration.h"
-#include "xdg_folders.h"
 
 extern char** environ;
 

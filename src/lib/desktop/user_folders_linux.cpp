@@ -1,5 +1,5 @@
+#include "common/xdg_folders.h"
 #include "user_folders.h"
-#include "xdg_folders.h"
 
 namespace veldrix::desktop {
 

@@ -1,10 +1,24 @@
-#include "xdg_folders.h"
+#include "common/xdg_folders.h"
+
+#include <pwd.h>
+#include <unistd.h>
 
 #include "common/platform.h"
 
-namespace veldrix::desktop::xdg {
+namespace veldrix::xdg {
 
 namespace {
+
+// $HOME, else the account's home folder.
+Result<std::filesystem::path, std::string> home_folder() {
+    if (auto home = platform::env_var("HOME"); home && !home->empty()) {
+        return platform::path_from_utf8(*home);
+    }
+    if (const passwd* entry = ::getpwuid(::getuid()); entry != nullptr && entry->pw_dir) {
+        return std::filesystem::path(entry->pw_dir);
+    }
+    return fail(std::string("HOME is not set"));
+}
 
 Result<std::filesystem::path, std::string> base_dir(std::string_view variable,
                                                     const std::filesystem::path& under_home) {
@@ -14,11 +28,11 @@ Result<std::filesystem::path, std::string> base_dir(std::string_view variable,
             return path;
         }
     }
-    auto home = platform::env_var("HOME");
-    if (!home || home->empty()) {
-        return fail(std::string("HOME is not set"));
+    auto home = home_folder();
+    if (!home) {
+        return fail(std::move(home).error());
     }
-    return platform::path_from_utf8(*home) / under_home;
+    return *home / under_home;
 }
 
 }  // namespace
@@ -31,4 +45,4 @@ Result<std::filesystem::path, std::string> config_home() {
     return base_dir("XDG_CONFIG_HOME", ".config");
 }
 
-}  // namespace veldrix::desktop::xdg
+}  // namespace veldrix::xdg

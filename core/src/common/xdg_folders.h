@@ -7,9 +7,9 @@
 
 #include "common/result.h"
 
-namespace veldrix::desktop::xdg {
+namespace veldrix::xdg {
 
 Result<std::filesystem::path, std::string> data_home();    // $XDG_DATA_HOME or ~/.local/share
 Result<std::filesystem::path, std::string> config_home();  // $XDG_CONFIG_HOME or ~/.config
 
-}  // namespace veldrix::desktop::xdg
+}  // namespace veldrix::xdg
