@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "common/owned_file.h"
 #include "common/platform.h"
 #include "elevation/exchange_files.h"
 
@@ -16,28 +17,6 @@ namespace fs = std::filesystem;
 std::string failure(std::string_view action, const fs::path& path, int error) {
     return std::string(action) + " " + platform::path_to_utf8(path) + ": " + std::strerror(error);
 }
-
-class Descriptor {
-public:
-    explicit Descriptor(int fd) : fd_(fd) {}
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    ~Descriptor() {
-        if (fd_ >= 0) {
-            ::close(fd_);
-        }
-    }
-    int get() const { return fd_; }
-    // Some file systems report write-back failures only here.
-    bool close() {
-        const int fd = fd_;
-        fd_ = -1;
-        return ::close(fd) == 0;
-    }
-
-private:
-    int fd_;
-};
 
 bool write_all(int fd, std::string_view bytes) {
     while (!bytes.empty()) {
@@ -57,7 +36,7 @@ bool write_all(int fd, std::string_view bytes) {
 
 Result<std::string, std::string> read_exchange_file(const fs::path& path) {
     // Without O_NONBLOCK, opening a FIFO would wait for a writer.
-    Descriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    OwnedDescriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     if (file.get() < 0) {
         return fail(failure("cannot open", path, errno));
     }
@@ -90,14 +69,15 @@ Result<std::string, std::string> read_exchange_file(const fs::path& path) {
 
 Status<std::string> create_exchange_file(const fs::path& path, std::string_view bytes) {
     const fs::path folder = path.parent_path();
-    Descriptor directory(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    OwnedDescriptor directory(
+        ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (directory.get() < 0) {
         return fail(failure("cannot open folder", folder, errno));
     }
     const fs::path name = path.filename();
     // Relative to the folder opened above: a folder swapped for a link afterwards does not count.
-    Descriptor file(::openat(directory.get(), name.c_str(),
-                             O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    OwnedDescriptor file(::openat(directory.get(), name.c_str(),
+                                  O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
     if (file.get() < 0) {
         return fail(failure("cannot create", path, errno));
     }

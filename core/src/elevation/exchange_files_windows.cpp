@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "common/owned_file.h"
 #include "common/platform.h"
 #include "elevation/exchange_files.h"
 
@@ -14,23 +15,6 @@ std::string failure(std::string_view action, const fs::path& path, DWORD code) {
     return std::string(action) + " " + platform::path_to_utf8(path) + ": " +
            platform::system_error_text(code);
 }
-
-class Handle {
-public:
-    explicit Handle(HANDLE handle) : handle_(handle) {}
-    Handle(const Handle&) = delete;
-    Handle& operator=(const Handle&) = delete;
-    ~Handle() {
-        if (valid()) {
-            CloseHandle(handle_);
-        }
-    }
-    HANDLE get() const { return handle_; }
-    bool valid() const { return handle_ != INVALID_HANDLE_VALUE && handle_ != nullptr; }
-
-private:
-    HANDLE handle_;
-};
 
 bool write_all(HANDLE file, std::string_view bytes) {
     while (!bytes.empty()) {
@@ -53,9 +37,9 @@ void remove_on_close(HANDLE file) {
 }  // namespace
 
 Result<std::string, std::string> read_exchange_file(const fs::path& path) {
-    Handle file(CreateFileW(path.c_str(), GENERIC_READ,
-                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    OwnedHandle file(CreateFileW(path.c_str(), GENERIC_READ,
+                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                 OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file.valid()) {
         return fail(failure("cannot open", path, GetLastError()));
     }
@@ -84,7 +68,7 @@ Status<std::string> create_exchange_file(const fs::path& path, std::string_view 
     const fs::path folder = path.parent_path();
     // Held open without delete sharing while the file is made, so the folder cannot be renamed
     // away and replaced by a junction in between.
-    Handle directory(CreateFileW(
+    OwnedHandle directory(CreateFileW(
         folder.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
         OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
     if (!directory.valid()) {
@@ -100,8 +84,8 @@ Status<std::string> create_exchange_file(const fs::path& path, std::string_view 
     }
     // CREATE_NEW fails on any existing name, a link included; the flag keeps a reparse point that
     // appears at the name from being followed.
-    Handle file(CreateFileW(path.c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW,
-                            FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    OwnedHandle file(CreateFileW(path.c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW,
+                                 FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
     if (!file.valid()) {
         return fail(failure("cannot create", path, GetLastError()));
     }

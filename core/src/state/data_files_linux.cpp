@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "common/owned_file.h"
 #include "common/platform.h"
 #include "state/data_files.h"
 
@@ -16,28 +17,6 @@ namespace fs = std::filesystem;
 FileError os_failure(std::string_view action, const fs::path& path, int error) {
     return {std::string(action) + " " + platform::path_to_utf8(path) + ": " + std::strerror(error)};
 }
-
-class Descriptor {
-public:
-    explicit Descriptor(int fd) : fd_(fd) {}
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    ~Descriptor() {
-        if (fd_ >= 0) {
-            ::close(fd_);
-        }
-    }
-    int get() const { return fd_; }
-    // close() reports write-back failures of some file systems: it must be checked once.
-    int close() {
-        int result = ::close(fd_);
-        fd_ = -1;
-        return result;
-    }
-
-private:
-    int fd_;
-};
 
 Status<FileError> write_all(int fd, std::string_view bytes, const fs::path& path) {
     while (!bytes.empty()) {
@@ -53,7 +32,7 @@ Status<FileError> write_all(int fd, std::string_view bytes, const fs::path& path
     return {};
 }
 
-Status<FileError> write_through(Descriptor& file, std::string_view bytes, const fs::path& path,
+Status<FileError> write_through(OwnedDescriptor& file, std::string_view bytes, const fs::path& path,
                                 bool flush) {
     if (file.get() < 0) {
         return fail(os_failure("cannot create", path, errno));
@@ -64,7 +43,7 @@ Status<FileError> write_through(Descriptor& file, std::string_view bytes, const 
     if (flush && ::fsync(file.get()) != 0) {
         return fail(os_failure("cannot flush", path, errno));
     }
-    if (file.close() != 0) {
+    if (!file.close()) {
         return fail(os_failure("cannot close", path, errno));
     }
     return {};
@@ -73,7 +52,7 @@ Status<FileError> write_through(Descriptor& file, std::string_view bytes, const 
 }  // namespace
 
 Result<std::string, FileError> read_file(const fs::path& path) {
-    Descriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    OwnedDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     if (file.get() < 0) {
         return fail(os_failure("cannot open", path, errno));
     }
@@ -95,12 +74,12 @@ Result<std::string, FileError> read_file(const fs::path& path) {
 }
 
 Status<FileError> write_file(const fs::path& path, std::string_view bytes) {
-    Descriptor file(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+    OwnedDescriptor file(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
     return write_through(file, bytes, path, false);
 }
 
 Status<FileError> write_new_file_flushed(const fs::path& path, std::string_view bytes) {
-    Descriptor file(
+    OwnedDescriptor file(
         ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
     const bool created = file.get() >= 0;
     auto written = write_through(file, bytes, path, true);
@@ -116,7 +95,7 @@ Status<FileError> replace_file(const fs::path& from, const fs::path& to) {
     }
     // The rename is an entry of the folder: flushing the folder makes it survive a crash.
     fs::path folder = to.parent_path();
-    Descriptor directory(
+    OwnedDescriptor directory(
         ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (directory.get() >= 0) {
         ::fsync(directory.get());

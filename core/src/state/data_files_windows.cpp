@@ -1,5 +1,6 @@
 #include <windows.h>
 
+#include "common/owned_file.h"
 #include "common/platform.h"
 #include "state/data_files.h"
 
@@ -63,32 +64,8 @@ bool retry_while_held(const fs::path& path, Attempt attempt) {
     }
 }
 
-class Handle {
-public:
-    Handle() = default;
-    explicit Handle(HANDLE handle) : handle_(handle) {}
-    Handle(const Handle&) = delete;
-    Handle& operator=(const Handle&) = delete;
-    ~Handle() {
-        if (valid()) {
-            CloseHandle(handle_);
-        }
-    }
-    bool valid() const { return handle_ != INVALID_HANDLE_VALUE; }
-    HANDLE get() const { return handle_; }
-    void reset(HANDLE handle) {
-        if (valid()) {
-            CloseHandle(handle_);
-        }
-        handle_ = handle;
-    }
-
-private:
-    HANDLE handle_ = INVALID_HANDLE_VALUE;
-};
-
-Status<FileError> write_through(const Handle& file, std::string_view bytes, const fs::path& path,
-                                bool flush) {
+Status<FileError> write_through(const OwnedHandle& file, std::string_view bytes,
+                                const fs::path& path, bool flush) {
     if (!file.valid()) {
         return fail(os_failure("cannot create", path, GetLastError()));
     }
@@ -110,7 +87,7 @@ Status<FileError> write_through(const Handle& file, std::string_view bytes, cons
 
 Result<std::string, FileError> read_file(const fs::path& path) {
     // FILE_SHARE_DELETE: a reader without the lock must not make a concurrent save's replace fail.
-    Handle file;
+    OwnedHandle file;
     bool opened = retry_while_held(path, [&] {
         file.reset(CreateFileW(path.c_str(), GENERIC_READ,
                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
@@ -135,8 +112,8 @@ Result<std::string, FileError> read_file(const fs::path& path) {
 }
 
 Status<FileError> write_file(const fs::path& path, std::string_view bytes) {
-    Handle file(CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
-                            FILE_ATTRIBUTE_NORMAL, nullptr));
+    OwnedHandle file(CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                                 CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
     return write_through(file, bytes, path, false);
 }
 
@@ -144,8 +121,8 @@ Status<FileError> write_new_file_flushed(const fs::path& path, std::string_view 
     Status<FileError> written;
     {
         // CREATE_NEW fails on any existing name, links included.
-        Handle file(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                FILE_ATTRIBUTE_NORMAL, nullptr));
+        OwnedHandle file(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                     FILE_ATTRIBUTE_NORMAL, nullptr));
         if (!file.valid()) {
             return fail(os_failure("cannot create", path, GetLastError()));
         }
