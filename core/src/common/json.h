@@ -88,13 +88,11 @@ public:
     // The record read, or the first failure: `return reader.finish(std::move(out));`.
     template <class R>
     Result<R, ReadError> finish(R record) const;
-    // Fails the record with a rule of the caller's; the record's name is put before the
-    // description.
-    void set_failure(std::string description);
     bool failed() const { return failure_.has_value(); }
-    const std::string& record_name() const { return record_name_; }
 
 private:
+    // Fails the record; the record's name is put before the description.
+    void set_failure(std::string description);
     void fail_with(std::string full_description);
     void fail_field(std::string_view key, const ReadError& cause);
     void fail_missing(std::string_view key);
