@@ -1,0 +1,50 @@
+#include "service_client.h"
+
+#include <mutex>
+#include <system_error>
+
+#include "session_file.h"
+
+namespace veldrix::commands {
+
+Result<api::ApiClient, std::string> api_client(const AppContext& context) {
+    auto token = context.credentials->get();
+    if (!token) {
+        return fail(token.error().display_text());
+    }
+    auto client = api::ApiClient::create(context.api_base);
+    if (!client) {
+        return fail(client.error().display_text());
+    }
+    auto ready = std::move(*client).with_token(std::move(*token));
+    ready.set_app_version(std::string(kAppVersion));
+    return ready;
+}
+
+void clear_sign_in_if_current(const AppContext& context,
+                              const std::optional<std::string>& sent_token) {
+    std::lock_guard lock(*context.sign_in_lock);
+    const auto stored = context.credentials->get();
+    if (stored && *stored != sent_token) {
+        return;
+    }
+    (void)context.credentials->remove();
+    remove_session_file(context.data_dir);
+}
+
+std::string map_api_error(CallError error, const AppContext& context,
+                          const std::optional<std::string>& sent_token) {
+    if (const auto* api_error = std::get_if<api::ApiError>(&error.kind)) {
+        if (api_error->is<api::ApiError::Unauthorized>()) {
+            clear_sign_in_if_current(context, sent_token);
+            return kSessionExpired;
+        }
+        return api_error->display_text();
+    }
+    if (auto* failed = std::get_if<CallError::RecoveryFailed>(&error.kind)) {
+        return std::move(failed->text);
+    }
+    return api::ApiError{api::ApiError::Network{}}.display_text();
+}
+
+}  // namespace veldrix::commands

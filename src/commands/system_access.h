@@ -1,0 +1,33 @@
+#pragma once
+// What the commands reach of the machine besides the service and the token store. The program
+// uses the platform's own (system_access()); tests replace single members with fakes.
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "common/result.h"
+#include "dns/dns_backend.h"
+#include "elevation/helper_launch.h"
+
+namespace veldrix::commands {
+
+struct SystemAccess {
+    // The active adapter's DNS as the running program reads it; only the helper changes it.
+    std::function<std::unique_ptr<dns::DnsBackend>()> dns_backend;
+    // Starts the elevated helper and waits for it.
+    elevation::HelperLauncher helper_launcher;
+    // The program's own executable, which the helper runs as.
+    std::function<Result<std::filesystem::path, std::string>()> executable;
+    // Empties the system's resolver cache; true when flushed.
+    std::function<bool()> flush_dns_cache;
+    std::function<std::chrono::steady_clock::time_point()> monotonic_now;
+    std::function<std::chrono::system_clock::time_point()> wall_now;
+};
+
+// The platform's adapter DNS, the system's elevation, the running executable and the real clocks.
+std::shared_ptr<const SystemAccess> system_access();
+
+}  // namespace veldrix::commands
