@@ -18,6 +18,9 @@ public:
 
     // Restores window "main" from the minimised state, shows it and gives it the focus.
     virtual void show_main_window() = 0;
+
+    // A desktop notification; best effort.
+    virtual void show_notification(std::string title, std::string body) = 0;
 };
 
 }  // namespace veldrix::app

@@ -85,6 +85,17 @@ void Shell::show_main_window() {
         window_.get(), [window = window_.get()] { window->bring_forward(); }, Qt::AutoConnection);
 }
 
+void Shell::show_notification(std::string title, std::string body) {
+    QMetaObject::invokeMethod(
+        this,
+        [this, title = QString::fromStdString(title), body = QString::fromStdString(body)] {
+            if (tray_) {
+                tray_->show_message(title, body);
+            }
+        },
+        Qt::AutoConnection);
+}
+
 void Shell::handle_second_instance(const Launch& launch) {
     url_scheme_.handle_arguments(launch.arguments);
     show_main_window();

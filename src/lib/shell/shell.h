@@ -33,6 +33,7 @@ public:
 
     void emit_event(std::string name, nlohmann::json payload) override;
     void show_main_window() override;
+    void show_notification(std::string title, std::string body) override;
 
     // A later start of the program: its opened URL is announced first, then the window comes
     // forward. The working folder is not used.

@@ -42,3 +42,11 @@ Tray::Tray(const std::optional<config::WindowIcon>& icon, std::function<void()> 
 }
 
 }  // namespace veldrix::shell
+
+namespace veldrix::shell {
+
+void Tray::show_message(const QString& title, const QString& body) {
+    icon_.showMessage(title, body);
+}
+
+}  // namespace veldrix::shell

@@ -23,6 +23,8 @@ public:
     Tray(const std::optional<config::WindowIcon>& icon, std::function<void()> show_main_window,
          QObject* parent);
 
+    void show_message(const QString& title, const QString& body);
+
 private:
     QMenu menu_;
     QSystemTrayIcon icon_;
