@@ -184,10 +184,10 @@ describe("the program", { timeout: 180000 }, () => {
     assert.deepEqual(await call("plugin:autostart|is_enabled"), { ok: true, value: false });
   });
 
-  it("registers the veldrix URL scheme for the user", () => {
-    const entry = readFileSync(
-      join(environment.env.XDG_DATA_HOME, "applications/veldrix-url-handler.desktop"),
-      "utf8",
+  it("registers the veldrix URL scheme for the user", async () => {
+    // Registration runs beside the start-up, on a thread of its own.
+    const entry = await waitFor("the URL handler entry", () =>
+      readFileSync(join(environment.env.XDG_DATA_HOME, "applications/veldrix-url-handler.desktop"), "utf8"),
     );
     assert.match(entry, /^MimeType=x-scheme-handler\/veldrix;$/m);
     assert.match(entry, /^Exec="[^"]*\/veldrix" %u$/m);
