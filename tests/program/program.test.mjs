@@ -8,6 +8,9 @@ import puppeteer from "puppeteer-core";
 
 import {
   artifactsDir,
+  attachToPage,
+  bridgeEvents,
+  callBridge,
   clickPointer,
   dragPointer,
   freePort,
@@ -25,32 +28,6 @@ import {
 const PAGE_URL = "veldrix-app://localhost/index.html";
 const IDENTIFIER = "com.bramblewort.veldrix";
 
-// Runs in the page before its scripts: keeps a handle on the channel's "bridge" object that the
-// page's own shim connects to, and records the events the bridge emits.
-function captureBridge() {
-  let real;
-  Object.defineProperty(window, "QWebChannel", {
-    configurable: true,
-    get() {
-      if (!real) return undefined;
-      return function (transport, ready) {
-        return new real(transport, (channel) => {
-          const bridge = channel.objects.bridge;
-          window.__testEvents = [];
-          bridge.event.connect((name, payload, listenerId) =>
-            window.__testEvents.push({ name, payload, listenerId }),
-          );
-          window.__testBridge = bridge;
-          ready(channel);
-        });
-      };
-    },
-    set(value) {
-      real = value;
-    },
-  });
-}
-
 describe("the program", { timeout: 180000 }, () => {
   let debugPort;
   let environment;
@@ -59,9 +36,8 @@ describe("the program", { timeout: 180000 }, () => {
   let page;
   let windowId;
 
-  const call = (name, args = {}) =>
-    page.evaluate((n, a) => new Promise((resolve) => window.__testBridge.call(n, a, resolve)), name, args);
-  const events = () => page.evaluate(() => window.__testEvents);
+  const call = (name, args) => callBridge(page, name, args);
+  const events = () => bridgeEvents(page);
   const mapState = async () => (await windowInfo(windowId)).mapState;
   // The tray icon: the program's small window inside the tray.
   const trayIcon = () =>
@@ -73,13 +49,7 @@ describe("the program", { timeout: 180000 }, () => {
     debugPort = await freePort();
     environment = isolatedEnvironment(debugPort);
     program = startProgram(environment.env);
-    browser = await waitFor("the remote-debugging port", () =>
-      puppeteer.connect({ browserURL: `http://127.0.0.1:${debugPort}`, defaultViewport: null }),
-    );
-    page = await waitFor("the page", async () => (await browser.pages()).find((p) => p.url() === PAGE_URL));
-    await page.evaluateOnNewDocument(captureBridge);
-    await page.reload();
-    await page.waitForFunction(() => document.documentElement.dataset.ready === "true" && window.__testBridge);
+    ({ browser, page } = await attachToPage(debugPort));
     windowId = await waitFor("the main window", mainWindowId);
   });
 
@@ -214,10 +184,10 @@ describe("the program", { timeout: 180000 }, () => {
     assert.deepEqual(await call("plugin:autostart|is_enabled"), { ok: true, value: false });
   });
 
-  it("registers the veldrix URL scheme for the user", () => {
-    const entry = readFileSync(
-      join(environment.env.XDG_DATA_HOME, "applications/veldrix-url-handler.desktop"),
-      "utf8",
+  it("registers the veldrix URL scheme for the user", async () => {
+    // Registration runs beside the start-up, on a thread of its own.
+    const entry = await waitFor("the URL handler entry", () =>
+      readFileSync(join(environment.env.XDG_DATA_HOME, "applications/veldrix-url-handler.desktop"), "utf8"),
     );
     assert.match(entry, /^MimeType=x-scheme-handler\/veldrix;$/m);
     assert.match(entry, /^Exec="[^"]*\/veldrix" %u$/m);
