@@ -1,7 +1,7 @@
 import type { Page } from "playwright-core";
 import { describe, expect, it } from "vitest";
 import type { Answer } from "../src/testing/fakeHost";
-import { USER, appState, sampleRelease, sampleStatus } from "../src/testing/samples";
+import { USER, appState, sampleRelease, sampleStatus, signedInAnswers } from "../src/testing/samples";
 import { pageHarness } from "./harness";
 
 // Each screen and dialog of the built page in its main states, against the fake host; the
@@ -11,19 +11,6 @@ const harness = pageHarness();
 
 const NETWORK_ERROR = "اتصال به سرور برقرار نشد. اینترنت یا فیلترشکن را بررسی کنید.";
 
-function signedIn(overrides: Record<string, Answer> = {}): Record<string, Answer> {
-  return {
-    session: { value: USER },
-    app_state: { value: appState(false) },
-    status: { value: sampleStatus() },
-    health: { value: true },
-    check_update: { value: null },
-    take_recovery_notice: { value: null },
-    "plugin:autostart|is_enabled": { value: true },
-    "plugin:opener|open_url": { value: null },
-    ...overrides,
-  };
-}
 
 /** Fails when anything is drawn beyond the window's sides: sideways overflow or text pushed out. */
 async function expectInsideWindow(page: Page) {
@@ -121,7 +108,7 @@ describe("sign-in screen", () => {
   });
 
   it("goes to the main screen when the sign-in completes", async () => {
-    const page = await harness.open("/", { answers: signedIn({ session: { value: null } }) });
+    const page = await harness.open("/", { answers: signedInAnswers({ session: { value: null } }) });
     await page.getByRole("button", { name: "ورود از طریق مرورگر" }).waitFor();
     await harness.emit("auth-success", USER);
     await page.getByRole("button", { name: "وصل شدن" }).waitFor();
@@ -130,7 +117,7 @@ describe("sign-in screen", () => {
 
 describe("main screen", () => {
   it("connected: green pill, the registered address and a red power button", async () => {
-    const page = await harness.open("/", { answers: signedIn({ app_state: { value: appState(true) } }) });
+    const page = await harness.open("/", { answers: signedInAnswers({ app_state: { value: appState(true) } }) });
     const power = page.getByRole("button", { name: "قطع اتصال" });
     await power.waitFor();
     expect(await power.isEnabled()).toBe(true);
@@ -143,7 +130,7 @@ describe("main screen", () => {
 
   it("disconnected: connects, then shows the replaced addresses", async () => {
     const page = await harness.open("/", {
-      answers: signedIn({
+      answers: signedInAnswers({
         connect: { value: { registered_ip: "185.55.225.25", replaced_ips: ["5.160.40.8", "203.0.113.7"], message: "" } },
       }),
     });
@@ -162,7 +149,7 @@ describe("main screen", () => {
 
   it("masks the address when the eye button hid it, and remembers the choice", async () => {
     const page = await harness.open("/", {
-      answers: signedIn(),
+      answers: signedInAnswers(),
       storage: { "veldrix:ip-visible": "hidden" },
     });
     const eye = page.getByRole("button", { name: "نمایش IP" });
@@ -178,7 +165,7 @@ describe("main screen", () => {
 
   it("shows its banners in their order: warning, recovery notice, information, error", async () => {
     const page = await harness.open("/", {
-      answers: signedIn({
+      answers: signedInAnswers({
         status: { value: sampleStatus({ ip_state: "changed" }) },
         connect: { error: "اعمال DNS ناموفق بود." },
       }),
@@ -204,7 +191,7 @@ describe("main screen", () => {
 describe("settings screen", () => {
   it("shows the account, plan, start at logon, network, registered addresses and version", async () => {
     const page = await harness.open("/", {
-      answers: signedIn({ check_update: { value: null } }),
+      answers: signedInAnswers({ "plugin:autostart|is_enabled": { value: true } }),
     });
     await page.getByRole("button", { name: "تنظیمات" }).click();
     await page.getByRole("heading", { name: "تنظیمات" }).waitFor();
@@ -228,7 +215,7 @@ describe("settings screen", () => {
 
 describe("update dialog", () => {
   it("offers an optional release that Escape dismisses; the header keeps its button", async () => {
-    const page = await harness.open("/", { answers: signedIn({ check_update: { value: sampleRelease() } }) });
+    const page = await harness.open("/", { answers: signedInAnswers({ check_update: { value: sampleRelease() } }) });
     const dialog = page.getByRole("dialog", { name: "نسخه 1.1.0 آماده است" });
     await dialog.waitFor();
     expect(await page.evaluate(() => document.activeElement?.textContent)).toBe("به‌روزرسانی");
@@ -243,7 +230,7 @@ describe("update dialog", () => {
 
   it("cannot be dismissed for a mandatory release", async () => {
     const page = await harness.open("/", {
-      answers: signedIn({ check_update: { value: sampleRelease({ mandatory: true, version: "2.0.0" }) } }),
+      answers: signedInAnswers({ check_update: { value: sampleRelease({ mandatory: true, version: "2.0.0" }) } }),
     });
     const dialog = page.getByRole("dialog", { name: "نسخه 2.0.0 آماده است" });
     await dialog.waitFor();
@@ -258,7 +245,7 @@ describe("update dialog", () => {
 
   it("shows the download's progress, then its failure with a retry", async () => {
     const page = await harness.open("/", {
-      answers: signedIn({ check_update: { value: sampleRelease() }, install_update: { never: true } }),
+      answers: signedInAnswers({ check_update: { value: sampleRelease() }, install_update: { never: true } }),
     });
     await page.getByRole("button", { name: "به‌روزرسانی" }).click();
     await harness.emit("update-progress", 42);
@@ -272,7 +259,7 @@ describe("update dialog", () => {
 
     await page.close();
     const again = await harness.open("/", {
-      answers: signedIn({
+      answers: signedInAnswers({
         check_update: { value: sampleRelease() },
         install_update: { error: "دانلود به‌روزرسانی ناموفق بود. دوباره تلاش کنید." },
       }),
@@ -289,7 +276,7 @@ describe("recovery dialog", () => {
   /** Connected, and the service out of reach: the watchdog opens the dialog. */
   async function openRecovery() {
     const page = await harness.open("/", {
-      answers: signedIn({ app_state: { value: appState(true) }, health: { value: false } }),
+      answers: signedInAnswers({ app_state: { value: appState(true) }, health: { value: false } }),
     });
     await page.getByRole("dialog", { name: "اینترنت شما وصل نیست" }).waitFor();
     return page;

@@ -5,7 +5,7 @@ import { vi } from "vitest";
 import { App } from "./App";
 import type { Answer, FakeHost } from "./testing/fakeHost";
 import { installFakeHost } from "./testing/installFakeHost";
-import { USER, appState, sampleRelease, sampleStatus } from "./testing/samples";
+import { USER, appState, sampleRelease, sampleStatus, signedInAnswers } from "./testing/samples";
 import { advance } from "./testing/timers";
 
 const SPLASH_LINE = "در حال بررسی اتصال و نشست…";
@@ -16,21 +16,6 @@ const RECOVERY_TITLE = "اینترنت شما وصل نیست";
 
 let host: FakeHost;
 
-function signedIn(overrides: Record<string, Answer> = {}): Record<string, Answer> {
-  return {
-    session: { value: USER },
-    app_state: { value: appState(false) },
-    status: { value: sampleStatus() },
-    health: { value: true },
-    check_update: { value: null },
-    take_recovery_notice: { value: null },
-    logout: { value: null },
-    "plugin:autostart|is_enabled": { value: false },
-    "plugin:window|hide": { value: null },
-    "plugin:window|minimize": { value: null },
-    ...overrides,
-  };
-}
 
 function renderApp(answers: Record<string, Answer>) {
   host = installFakeHost(answers);
@@ -66,7 +51,7 @@ afterEach(() => {
 
 describe("boot", () => {
   it("with a stored session: splash, refresh, main screen, one watchdog run, one update check, then the notice", async () => {
-    renderApp(signedIn({ take_recovery_notice: { value: { message: NOTICE } } }));
+    renderApp(signedInAnswers({ take_recovery_notice: { value: { message: NOTICE } } }));
     expect(screen.getByText(SPLASH_LINE)).toBeTruthy();
     await advance();
 
@@ -77,7 +62,7 @@ describe("boot", () => {
   });
 
   it("without a session: the sign-in screen, and the recovery notice is still taken", async () => {
-    renderApp(signedIn({ session: { value: null } }));
+    renderApp(signedInAnswers({ session: { value: null } }));
     await advance();
     expect(names()).toEqual(["session", "take_recovery_notice"]);
     expect(signInShown()).toBe(true);
@@ -86,7 +71,7 @@ describe("boot", () => {
   });
 
   it("shows a failed session check on the splash; the retry clears it first and runs the whole start-up again", async () => {
-    renderApp(signedIn());
+    renderApp(signedInAnswers());
     host.answerOnce("session", { error: NETWORK_ERROR }, { value: USER, delayMs: 1_000 });
     await advance();
     expect(screen.getByText(NETWORK_ERROR)).toBeTruthy();
@@ -103,21 +88,21 @@ describe("boot", () => {
   });
 
   it("the marker in its refresh signs out, while the watchdog and the update check still start", async () => {
-    renderApp(signedIn({ status: { error: "SESSION_EXPIRED" } }));
+    renderApp(signedInAnswers({ status: { error: "SESSION_EXPIRED" } }));
     await advance();
     expect(signInShown()).toBe(true);
     expect(names()).toEqual(["session", "app_state", "status", "app_state", "check_update", "take_recovery_notice"]);
   });
 
   it("a refresh failing otherwise still shows the main screen, without status", async () => {
-    renderApp(signedIn({ status: { error: NETWORK_ERROR } }));
+    renderApp(signedInAnswers({ status: { error: NETWORK_ERROR } }));
     await advance();
     expect(mainShown()).toBe(true);
     expect(screen.getByText("—")).toBeTruthy();
   });
 
   it("runs once under strict mode", async () => {
-    renderApp(signedIn());
+    renderApp(signedInAnswers());
     await advance();
     expect(countOf("session")).toBe(1);
     expect(countOf("take_recovery_notice")).toBe(1);
@@ -126,7 +111,7 @@ describe("boot", () => {
 
 describe("sign-in events", () => {
   it("an auth-success while start-up still waits is handled at once; start-up's own steps follow", async () => {
-    renderApp(signedIn({ session: { value: USER, delayMs: 5_000 } }));
+    renderApp(signedInAnswers({ session: { value: USER, delayMs: 5_000 } }));
     await advance();
     host.emit("auth-success", USER);
     await advance();
@@ -140,7 +125,7 @@ describe("sign-in events", () => {
   });
 
   it("an auth-error while start-up waits shows the sign-in screen with its text", async () => {
-    renderApp(signedIn({ session: { never: true } }));
+    renderApp(signedInAnswers({ session: { never: true } }));
     await advance();
     host.emit("auth-error", "درخواست ورود معتبر نیست");
     await advance();
@@ -148,7 +133,7 @@ describe("sign-in events", () => {
   });
 
   it("an auth-error while signed in returns to the sign-in screen; the next sign-in clears the text", async () => {
-    renderApp(signedIn());
+    renderApp(signedInAnswers());
     await advance();
     host.emit("auth-error", "درخواست ورود معتبر نیست");
     await advance();
@@ -170,7 +155,7 @@ describe("subscriptions", () => {
   const counts = (events: string[]) => events.map((event) => host.listenerCount(event));
 
   it("exist once each under strict mode, and those of a user end with the user", async () => {
-    renderApp(signedIn());
+    renderApp(signedInAnswers());
     await advance();
     expect(counts([...PAGE_LIFETIME, ...WHILE_SIGNED_IN, ...MAIN_SCREEN])).toEqual([1, 1, 1, 1, 1, 1, 1, 1]);
 
@@ -188,7 +173,7 @@ describe("subscriptions", () => {
   });
 
   it("are made anew, still once, for another user", async () => {
-    renderApp(signedIn());
+    renderApp(signedInAnswers());
     await advance();
     host.emit("auth-success", { ...USER, id: 8, email: "other@example.com" });
     await advance();
@@ -196,7 +181,7 @@ describe("subscriptions", () => {
   });
 
   it("the interval is made anew for another user and comes 60 s after that user", async () => {
-    renderApp(signedIn());
+    renderApp(signedInAnswers());
     await advance();
     await advance(30_000);
     host.emit("auth-success", { ...USER, id: 8 });
@@ -224,7 +209,7 @@ describe("the connection watchdog", () => {
     ["an IPv6 connection", [disconnected, connected, connected], true, sampleStatus({ ip_state: "ipv6" }), ["app_state", "health", "app_state", "status"], false],
     ["no subscription", [disconnected, connected, connected], true, sampleStatus({ ip_state: "no_subscription" }), ["app_state", "health", "app_state", "status"], false],
   ] as const)("with %s", async (_case, states, healthy, status, calls, opens) => {
-    renderApp(signedIn({ health: { value: healthy } }));
+    renderApp(signedInAnswers({ health: { value: healthy } }));
     host.answerOnce("app_state", ...states);
     host.answerOnce("status", { value: sampleStatus() }, { value: status });
     await advance();
@@ -233,7 +218,7 @@ describe("the connection watchdog", () => {
   });
 
   it("signs out on the marker, and drops any other failure", async () => {
-    renderApp(signedIn({ app_state: { value: appState(true) } }));
+    renderApp(signedInAnswers({ app_state: { value: appState(true) } }));
     host.answerOnce("status", { value: sampleStatus() }, { error: NETWORK_ERROR }, { error: "SESSION_EXPIRED" });
     await advance();
     expect(mainShown()).toBe(true);
@@ -244,14 +229,14 @@ describe("the connection watchdog", () => {
   });
 
   it("keeps the status it read", async () => {
-    renderApp(signedIn({ app_state: { value: appState(true) } }));
+    renderApp(signedInAnswers({ app_state: { value: appState(true) } }));
     host.answerOnce("status", { value: sampleStatus() }, { value: sampleStatus({ allowed_ips: [{ id: 3, ip_address: "5.160.40.9" }] }) });
     await advance();
     expect(screen.getByText("5.160.40.9")).toBeTruthy();
   });
 
   it("runs on focus and every 60 s, at most once in 15 s", async () => {
-    renderApp(signedIn());
+    renderApp(signedInAnswers());
     await advance();
     const runs = () => countOf("app_state") - 1;
     expect(runs()).toBe(1);
@@ -275,7 +260,7 @@ describe("the connection watchdog", () => {
   });
 
   it("throttles a trigger that arrives while a run still waits", async () => {
-    renderApp(signedIn({ app_state: { value: appState(true) }, health: { value: true, delayMs: 20_000 } }));
+    renderApp(signedInAnswers({ app_state: { value: appState(true) }, health: { value: true, delayMs: 20_000 } }));
     await advance();
     await advance(14_000);
     host.emit("window-focused");
@@ -289,7 +274,7 @@ describe("the update dialog's state", () => {
 
   it("opens for every release a check finds, also the same record again after it was closed", async () => {
     const release = sampleRelease();
-    renderApp(signedIn({ check_update: { value: release } }));
+    renderApp(signedInAnswers({ check_update: { value: release } }));
     await advance();
     expect(screen.getByRole("dialog", { name: title })).toBeTruthy();
 
@@ -304,7 +289,7 @@ describe("the update dialog's state", () => {
   });
 
   it("keeps the header's update button after closing; the button opens the dialog again", async () => {
-    renderApp(signedIn({ check_update: { value: sampleRelease() } }));
+    renderApp(signedInAnswers({ check_update: { value: sampleRelease() } }));
     await advance();
     fireEvent.keyDown(window, { key: "Escape" });
     await advance();
@@ -314,7 +299,7 @@ describe("the update dialog's state", () => {
   });
 
   it("a check that finds nothing removes the release and its button", async () => {
-    renderApp(signedIn({ check_update: { value: sampleRelease() } }));
+    renderApp(signedInAnswers({ check_update: { value: sampleRelease() } }));
     await advance();
     fireEvent.click(screen.getByRole("button", { name: "بعداً" }));
     host.answer("check_update", { value: null });
@@ -326,13 +311,13 @@ describe("the update dialog's state", () => {
   });
 
   it("a failed check at start-up leaves no release", async () => {
-    renderApp(signedIn({ check_update: { error: NETWORK_ERROR } }));
+    renderApp(signedInAnswers({ check_update: { error: NETWORK_ERROR } }));
     await advance();
     expect(screen.queryByRole("button", { name: /آپدیت به نسخه/ })).toBeNull();
   });
 
   it("installs: a failure shows its text; the retry starts again from 0; progress follows the events", async () => {
-    renderApp(signedIn({ check_update: { value: sampleRelease() }, install_update: { never: true } }));
+    renderApp(signedInAnswers({ check_update: { value: sampleRelease() }, install_update: { never: true } }));
     host.answerOnce("install_update", { error: "دانلود ناموفق بود." });
     await advance();
     host.emit("update-progress", 35);
@@ -353,7 +338,7 @@ describe("the update dialog's state", () => {
   });
 
   it("a mandatory release keeps the power button from connecting", async () => {
-    renderApp(signedIn({ check_update: { value: sampleRelease({ mandatory: true }) } }));
+    renderApp(signedInAnswers({ check_update: { value: sampleRelease({ mandatory: true }) } }));
     await advance();
     expect((screen.getByRole("button", { name: "وصل شدن", hidden: true }) as HTMLButtonElement).disabled).toBe(true);
   });
@@ -361,7 +346,7 @@ describe("the update dialog's state", () => {
 
 describe("recovery", () => {
   it("connection-recovered shows the notice and refreshes; the dialog stays closed", async () => {
-    renderApp(signedIn());
+    renderApp(signedInAnswers());
     await advance();
     const before = countOf("status");
     host.emit("connection-recovered", { message: NOTICE });
@@ -375,7 +360,7 @@ describe("recovery", () => {
   });
 
   it("closing the dialog refreshes", async () => {
-    renderApp(signedIn({ app_state: { value: appState(true) }, health: { value: false } }));
+    renderApp(signedInAnswers({ app_state: { value: appState(true) }, health: { value: false } }));
     await advance();
     expect(recoveryOpen()).toBe(true);
     const before = countOf("status");
@@ -388,7 +373,7 @@ describe("recovery", () => {
 
 describe("header and sign-out", () => {
   it("has the settings button on the main screen only; the window buttons hide and minimise", async () => {
-    renderApp(signedIn());
+    renderApp(signedInAnswers());
     await advance();
     fireEvent.click(screen.getByRole("button", { name: "بستن برنامه" }));
     fireEvent.click(screen.getByRole("button", { name: "کوچک کردن" }));
@@ -401,7 +386,7 @@ describe("header and sign-out", () => {
   });
 
   it("signs out through the settings screen; a failed logout changes nothing", async () => {
-    renderApp(signedIn());
+    renderApp(signedInAnswers());
     host.answerOnce("logout", { error: NETWORK_ERROR });
     await advance();
     fireEvent.click(screen.getByRole("button", { name: "تنظیمات" }));

@@ -1,4 +1,5 @@
 import type { AppStateView, Release, SessionUser, StatusResponse } from "../bridge/records";
+import type { Answer } from "./fakeHost";
 
 // Records as the backend sends them, for tests of the page.
 
@@ -38,6 +39,24 @@ export function sampleRelease(overrides: Partial<Release> = {}): Release {
     changelog: "پشتیبانی از شبکه‌های جدید\nرفع خطای اتصال پس از تغییر آی‌پی",
     mandatory: false,
     published_at: "2026-12-01T10:00:00Z",
+    ...overrides,
+  };
+}
+
+/** The fake host's answers for a signed-in user on a working, disconnected connection. */
+export function signedInAnswers(overrides: Record<string, Answer> = {}): Record<string, Answer> {
+  return {
+    session: { value: USER },
+    app_state: { value: appState(false) },
+    status: { value: sampleStatus() },
+    health: { value: true },
+    check_update: { value: null },
+    take_recovery_notice: { value: null },
+    logout: { value: null },
+    "plugin:autostart|is_enabled": { value: false },
+    "plugin:opener|open_url": { value: null },
+    "plugin:window|hide": { value: null },
+    "plugin:window|minimize": { value: null },
     ...overrides,
   };
 }
