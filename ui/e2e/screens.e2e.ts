@@ -189,9 +189,12 @@ describe("main screen", () => {
 });
 
 describe("settings screen", () => {
-  it("shows the account, plan, start at logon, network, registered addresses and version", async () => {
+  it("shows the account (a long email cut short), plan, start at logon, network, addresses and version", async () => {
     const page = await harness.open("/", {
-      answers: signedInAnswers({ "plugin:autostart|is_enabled": { value: true } }),
+      answers: signedInAnswers({
+        session: { value: { ...USER, email: "mohammadreza.hosseini.tabatabaei@example-company.co.ir" } },
+        "plugin:autostart|is_enabled": { value: true },
+      }),
     });
     await page.getByRole("button", { name: "تنظیمات" }).click();
     await page.getByRole("heading", { name: "تنظیمات" }).waitFor();
