@@ -242,6 +242,11 @@ describe("update dialog", () => {
     expect(await dialog.isVisible()).toBe(true);
     expect(await dialog.getByRole("button", { name: "بستن" }).count()).toBe(0);
     expect(await dialog.getByRole("button", { name: "بعداً" }).count()).toBe(0);
+    // Nor can the keyboard reach the screen behind it.
+    for (let press = 0; press < 6; press++) {
+      await page.keyboard.press("Tab");
+      expect(await page.evaluate(() => document.activeElement?.closest("header, main") ?? null)).toBeNull();
+    }
     await settled(page);
     await harness.screenshot("update-mandatory");
   });
