@@ -2,6 +2,7 @@ import react from "@vitejs/plugin-react";
 import tailwindcss from "tailwindcss";
 import type { UserConfig } from "vite";
 import { defineConfig } from "vitest/config";
+import { appVersion } from "../config/app-version.mjs";
 import tailwindConfig from "./tailwind.config.ts";
 
 // The shell's web engine is Chromium 102 (Qt 6.4). Names carry no content hash: the shell embeds the
@@ -9,6 +10,7 @@ import tailwindConfig from "./tailwind.config.ts";
 export function pageBuild(extraContent: string[] = []): UserConfig {
   return {
     plugins: [react()],
+    define: { __APP_VERSION__: JSON.stringify(appVersion) },
     css: {
       postcss: {
         plugins: [tailwindcss({ ...tailwindConfig, content: [...tailwindConfig.content, ...extraContent] })],

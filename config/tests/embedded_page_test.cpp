@@ -72,13 +72,17 @@ TEST(EmbeddedPage, TheMarkupsScriptAndStyleSheetAreServedWithTheirTypes) {
 TEST(EmbeddedPage, EveryPngImageOfThePageIsTheApplicationIcon) {
     const AssetTable table = embedded_page_assets();
     const std::string icon = read(std::filesystem::path(VELDRIX_ICONS_DIR) / "veldrix.png");
+    ASSERT_FALSE(icon.empty());
+    std::size_t images = 0;
     for (const AssetEntry& entry : table.entries()) {
         const std::string key(entry.key);
         if (key.size() > 4 && key.substr(key.size() - 4) == ".png") {
+            ++images;
             EXPECT_EQ(table.get(key), icon) << key;
             EXPECT_EQ(answer_asset_request(table, key).content_type, "image/png");
         }
     }
+    EXPECT_GE(images, 1u) << "the main screen's logo is missing from the embedded page";
 }
 
 }  // namespace

@@ -1,73 +1,26 @@
-import { existsSync } from "node:fs";
-import { mkdir, writeFile } from "node:fs/promises";
-import { fileURLToPath } from "node:url";
-import type { Page } from "playwright-core";
-import { afterAll, afterEach, beforeAll, describe, expect, it } from "vitest";
+import { describe, expect, it } from "vitest";
 import type { FakeHost } from "../src/testing/fakeHost";
-import { fakeHostInitScript } from "../src/testing/installFakeHost";
-import { launchChromium, type Browser } from "./browser";
+import { USER, appState, sampleStatus } from "../src/testing/samples";
+import { pageHarness } from "./harness";
 import { readAlpha } from "./png";
-import { serveStatic, type StaticSite } from "./server";
 
-const DIST = fileURLToPath(new URL("../dist/", import.meta.url));
-const FIXTURE = fileURLToPath(new URL("../dist-fixture/", import.meta.url));
-const ARTIFACTS = fileURLToPath(new URL("../../test-artifacts/page/", import.meta.url));
 const WRITE = "plugin:clipboard-manager|write_text";
 
-let site: StaticSite;
-let browser: Browser;
-let page: Page;
-let requests: string[] = [];
-let offsite: string[] = [];
+const harness = pageHarness();
+const { open, screenshot } = harness;
 
-beforeAll(async () => {
-  for (const dir of [DIST, FIXTURE]) {
-    if (!existsSync(`${dir}index.html`)) throw new Error(`${dir} is missing: build the page first`);
-  }
-  await mkdir(ARTIFACTS, { recursive: true });
-  site = await serveStatic({ "/fixture/": FIXTURE, "/": DIST });
-  browser = await launchChromium();
-  // Anything that would leave the page's origin is recorded and never sent.
-  await browser.context.route("**/*", (route) => {
-    const url = route.request().url();
-    if (new URL(url).origin === site.origin) return route.continue();
-    offsite.push(url);
-    return route.abort();
-  });
-  browser.context.on("request", (request) => requests.push(request.url()));
-});
-
-afterEach(async () => {
-  await page?.close();
-  expect(offsite).toEqual([]);
-  expect(requests.filter((url) => !url.startsWith(`${site.origin}/`))).toEqual([]);
-  requests = [];
-  offsite = [];
-});
-
-afterAll(async () => {
-  await browser?.close();
-  await site?.close();
-});
-
-async function open(path: string): Promise<Page> {
-  page = await browser.context.newPage();
-  await page.addInitScript(fakeHostInitScript({ [WRITE]: { value: null } }));
-  await page.goto(`${site.origin}${path}`);
-  await page.waitForFunction(() => document.documentElement.dataset.ready === "true");
-  await page.evaluate(() => document.fonts.ready.then(() => undefined));
-  return page;
-}
-
-async function screenshot(name: string): Promise<Buffer> {
-  const png = await page.screenshot({ omitBackground: true });
-  await writeFile(`${ARTIFACTS}${name}.png`, png);
-  return png;
-}
+const SIGNED_IN = {
+  session: { value: USER },
+  app_state: { value: appState(false) },
+  status: { value: sampleStatus() },
+  check_update: { value: null },
+  take_recovery_notice: { value: null },
+};
 
 /** The fonts Chromium really drew the text of each matching element with. */
 async function fontsDrawn(selector: string): Promise<string[][]> {
-  const cdp = await browser.context.newCDPSession(page);
+  const page = harness.page;
+  const cdp = await page.context().newCDPSession(page);
   await cdp.send("DOM.enable");
   await cdp.send("CSS.enable");
   const { root } = await cdp.send("DOM.getDocument");
@@ -83,20 +36,21 @@ async function fontsDrawn(selector: string): Promise<string[][]> {
 
 describe("the production page", () => {
   it("loads from its own origin alone, in Persian, right to left, and signals ready", async () => {
-    await open("/");
+    const page = await open("/", { answers: SIGNED_IN });
     expect(await page.evaluate(() => [document.documentElement.lang, document.documentElement.dir])).toEqual([
       "fa",
       "rtl",
     ]);
     expect(await page.title()).toBe("Veldrix");
-    expect(await page.locator(".app-shell > header.app-drag").count()).toBe(1);
-    expect(requests.map((url) => new URL(url).pathname)).toEqual(
-      expect.arrayContaining(["/", "/assets/index.js", "/assets/index.css"]),
+    await expect.poll(() => page.locator(".app-shell > header.app-drag").count()).toBe(1);
+    expect(harness.requests).toEqual(
+      expect.arrayContaining(["/", "/assets/index.js", "/assets/index.css", "/assets/veldrix.png"]),
     );
   });
 
   it("draws a rounded dark frame and paints nothing outside its corners", async () => {
-    await open("/");
+    const page = await open("/", { answers: SIGNED_IN });
+    await page.getByRole("img", { name: "لوگوی Veldrix" }).waitFor();
     const shot = readAlpha(await screenshot("frame"));
     expect([shot.width, shot.height]).toEqual([380, 600]);
     for (const [x, y] of [[0, 0], [2, 2], [379, 0], [377, 2], [0, 599], [379, 599]]) {
@@ -115,17 +69,17 @@ describe("the production page", () => {
 
 describe("the fixture page", () => {
   it("shows a banner of each tone, drawn in the bundled font", async () => {
-    await open("/fixture/");
+    const page = await open("/fixture/", { answers: { [WRITE]: { value: null } } });
     expect(await page.getByRole("status").count()).toBe(3);
     await screenshot("banners");
     const drawn = await fontsDrawn("[role=status] p");
     expect(drawn).toHaveLength(3);
     for (const fonts of drawn) expect(fonts).toEqual(["Vazirmatn (page)"]);
-    expect(requests.filter((url) => url.endsWith(".woff2")).length).toBeGreaterThan(0);
+    expect(harness.requests.filter((path) => path.endsWith(".woff2")).length).toBeGreaterThan(0);
   });
 
   it("opens its own menu on a text field and copies through the host", async () => {
-    await open("/fixture/");
+    const page = await open("/fixture/", { answers: { [WRITE]: { value: null } } });
     const field = page.getByRole("textbox");
     await field.click({ button: "right", position: { x: 60, y: 10 } });
     await expect.poll(() => page.getByRole("menu").count()).toBe(1);
@@ -138,7 +92,7 @@ describe("the fixture page", () => {
   });
 
   it("suppresses the web view's menu and shows none outside text fields", async () => {
-    await open("/fixture/");
+    const page = await open("/fixture/", { answers: { [WRITE]: { value: null } } });
     const banner = page.getByRole("status").first();
     await banner.click({ button: "right" });
     expect(await page.getByRole("menu").count()).toBe(0);
@@ -149,7 +103,7 @@ describe("the fixture page", () => {
   });
 
   it("lets the pointer select text only inside text fields", async () => {
-    await open("/fixture/");
+    const page = await open("/fixture/", { answers: { [WRITE]: { value: null } } });
     await page.getByRole("status").first().locator("p").dblclick();
     expect(await page.evaluate(() => getSelection()?.toString())).toBe("");
     const field = page.getByRole("textbox");
@@ -159,7 +113,7 @@ describe("the fixture page", () => {
   });
 
   it("outlines keyboard focus in green, and not a pointer's", async () => {
-    await open("/fixture/");
+    const page = await open("/fixture/", { answers: { [WRITE]: { value: null } } });
     const outline = () =>
       page.evaluate(() => {
         const focused = document.activeElement!;
@@ -178,7 +132,7 @@ describe("the fixture page", () => {
   });
 
   it("keeps the page from scrolling sideways or bouncing", async () => {
-    await open("/fixture/");
+    const page = await open("/fixture/", { answers: { [WRITE]: { value: null } } });
     const body = await page.evaluate(() => {
       const style = getComputedStyle(document.body);
       return [style.overflowX, style.overscrollBehaviorY, style.userSelect];

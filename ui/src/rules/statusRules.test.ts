@@ -23,7 +23,7 @@ function status(ipState: IpState, changes: Partial<StatusResponse> = {}): Status
 
 const CHANGED_WARNING = "IP شما تغییر کرده است. برای ادامه، دوباره روی «وصل شوم» بزنید.";
 const IPV6_WARNING =
-  "IP فعلی شما IPv6 است و سرویس DNS فقط IPv4 را پشتیبانی میکند. از شبکهای با IPv4 استفاده کنید.";
+  "IP فعلی شما IPv6 است و سرویس DNS فقط IPv4 را پشتیبانی می‌کند. از شبکه‌ای با IPv4 استفاده کنید.";
 const NO_SUBSCRIPTION_WARNING = "اشتراک DNS فعالی ندارید. برای خرید یا تمدید به سایت مراجعه کنید.";
 
 describe("needsRecovery and statusWarning by ip_state", () => {

@@ -17,7 +17,7 @@ export function canConnect(status: StatusResponse | null): boolean {
 
 const WARNINGS: Partial<Record<StatusResponse["ip_state"], string>> = {
   changed: "IP شما تغییر کرده است. برای ادامه، دوباره روی «وصل شوم» بزنید.",
-  ipv6: "IP فعلی شما IPv6 است و سرویس DNS فقط IPv4 را پشتیبانی میکند. از شبکهای با IPv4 استفاده کنید.",
+  ipv6: "IP فعلی شما IPv6 است و سرویس DNS فقط IPv4 را پشتیبانی می‌کند. از شبکه‌ای با IPv4 استفاده کنید.",
   no_subscription: "اشتراک DNS فعالی ندارید. برای خرید یا تمدید به سایت مراجعه کنید.",
 };
 

@@ -1,0 +1,403 @@
+import { cleanup, fireEvent, render, screen } from "@testing-library/react";
+import { StrictMode } from "react";
+import { afterEach, beforeEach, describe, expect, it } from "vitest";
+import { vi } from "vitest";
+import { App } from "./App";
+import type { Answer, FakeHost } from "./testing/fakeHost";
+import { installFakeHost } from "./testing/installFakeHost";
+import { USER, appState, sampleRelease, sampleStatus, signedInAnswers } from "./testing/samples";
+import { advance } from "./testing/timers";
+
+const SPLASH_LINE = "در حال بررسی اتصال و نشست…";
+const SIGN_IN = "ورود از طریق مرورگر";
+const NETWORK_ERROR = "اتصال به سرور برقرار نشد. اینترنت یا فیلترشکن را بررسی کنید.";
+const NOTICE = "DNS سرویس برداشته شد و اتصال اینترنت شما برقرار شد.";
+const RECOVERY_TITLE = "اینترنت شما وصل نیست";
+
+let host: FakeHost;
+
+
+function renderApp(answers: Record<string, Answer>) {
+  host = installFakeHost(answers);
+  return render(
+    <StrictMode>
+      <App />
+    </StrictMode>,
+  );
+}
+
+const names = () => host.calls.map((call) => call.name);
+const countOf = (name: string) => names().filter((called) => called === name).length;
+/** The connection calls, without the two of the start-up's refresh. */
+const watchdogCalls = () =>
+  names()
+    .filter((name) => name === "app_state" || name === "health" || name === "status")
+    .slice(2);
+const mainShown = () => screen.queryByRole("button", { name: /وصل شدن|قطع اتصال/ }) !== null;
+const signInShown = () => screen.queryByRole("button", { name: SIGN_IN }) !== null;
+const recoveryOpen = () => screen.queryByRole("dialog", { name: RECOVERY_TITLE }) !== null;
+
+beforeEach(() => {
+  vi.useFakeTimers();
+  vi.setSystemTime(new Date("2026-12-14T10:00:00Z"));
+});
+
+afterEach(() => {
+  cleanup();
+  vi.useRealTimers();
+  delete window.__VELDRIX_HOST__;
+  localStorage.clear();
+});
+
+describe("boot", () => {
+  it("with a stored session: splash, refresh, main screen, one watchdog run, one update check, then the notice", async () => {
+    renderApp(signedInAnswers({ take_recovery_notice: { value: { message: NOTICE } } }));
+    expect(screen.getByText(SPLASH_LINE)).toBeTruthy();
+    await advance();
+
+    expect(names()).toEqual(["session", "app_state", "status", "app_state", "check_update", "take_recovery_notice"]);
+    expect(mainShown()).toBe(true);
+    expect(screen.getByText(NOTICE)).toBeTruthy();
+    expect(screen.getAllByText("185.55.225.25")).toHaveLength(1);
+  });
+
+  it("without a session: the sign-in screen, and the recovery notice is still taken", async () => {
+    renderApp(signedInAnswers({ session: { value: null } }));
+    await advance();
+    expect(names()).toEqual(["session", "take_recovery_notice"]);
+    expect(signInShown()).toBe(true);
+    await advance(120_000);
+    expect(names()).toEqual(["session", "take_recovery_notice"]);
+  });
+
+  it("shows a failed session check on the splash; the retry clears it first and runs the whole start-up again", async () => {
+    renderApp(signedInAnswers());
+    host.answerOnce("session", { error: NETWORK_ERROR }, { value: USER, delayMs: 1_000 });
+    await advance();
+    expect(screen.getByText(NETWORK_ERROR)).toBeTruthy();
+    expect(names()).toEqual(["session", "take_recovery_notice"]);
+
+    fireEvent.click(screen.getByRole("button", { name: "تلاش دوباره" }));
+    await advance();
+    expect(screen.queryByText(NETWORK_ERROR)).toBeNull();
+    expect(screen.getByText(SPLASH_LINE)).toBeTruthy();
+    await advance(1_000);
+    expect(mainShown()).toBe(true);
+    expect(countOf("session")).toBe(2);
+    expect(countOf("take_recovery_notice")).toBe(2);
+  });
+
+  it("the marker in its refresh signs out, while the watchdog and the update check still start", async () => {
+    renderApp(signedInAnswers({ status: { error: "SESSION_EXPIRED" } }));
+    await advance();
+    expect(signInShown()).toBe(true);
+    expect(names()).toEqual(["session", "app_state", "status", "app_state", "check_update", "take_recovery_notice"]);
+  });
+
+  it("a refresh failing otherwise still shows the main screen, without status", async () => {
+    renderApp(signedInAnswers({ status: { error: NETWORK_ERROR } }));
+    await advance();
+    expect(mainShown()).toBe(true);
+    expect(screen.getByText("—")).toBeTruthy();
+  });
+
+  it("runs once under strict mode", async () => {
+    renderApp(signedInAnswers());
+    await advance();
+    expect(countOf("session")).toBe(1);
+    expect(countOf("take_recovery_notice")).toBe(1);
+  });
+});
+
+describe("sign-in events", () => {
+  it("an auth-success while start-up still waits is handled at once; start-up's own steps follow", async () => {
+    renderApp(signedInAnswers({ session: { value: USER, delayMs: 5_000 } }));
+    await advance();
+    host.emit("auth-success", USER);
+    await advance();
+    expect(mainShown()).toBe(true);
+    expect(countOf("check_update")).toBe(1);
+
+    await advance(5_000);
+    expect(mainShown()).toBe(true);
+    expect(countOf("check_update")).toBe(2);
+    expect(countOf("take_recovery_notice")).toBe(1);
+  });
+
+  it("an auth-error while start-up waits shows the sign-in screen with its text", async () => {
+    renderApp(signedInAnswers({ session: { never: true } }));
+    await advance();
+    host.emit("auth-error", "درخواست ورود معتبر نیست");
+    await advance();
+    expect(screen.getByRole("alert").textContent).toBe("درخواست ورود معتبر نیست");
+  });
+
+  it("an auth-error while signed in returns to the sign-in screen; the next sign-in clears the text", async () => {
+    renderApp(signedInAnswers());
+    await advance();
+    host.emit("auth-error", "درخواست ورود معتبر نیست");
+    await advance();
+    expect(screen.getByRole("alert").textContent).toBe("درخواست ورود معتبر نیست");
+    host.emit("auth-success", USER);
+    await advance();
+    expect(mainShown()).toBe(true);
+    host.emit("session-expired");
+    await advance();
+    expect(signInShown()).toBe(true);
+    expect(screen.queryByRole("alert")).toBeNull();
+  });
+});
+
+describe("subscriptions", () => {
+  const PAGE_LIFETIME = ["auth-success", "auth-error", "connection-recovered", "update-progress"];
+  const WHILE_SIGNED_IN = ["session-expired", "window-focused"];
+  const MAIN_SCREEN = ["ip-changed", "adapter-changed"];
+  const counts = (events: string[]) => events.map((event) => host.listenerCount(event));
+
+  it("exist once each under strict mode, and those of a user end with the user", async () => {
+    renderApp(signedInAnswers());
+    await advance();
+    expect(counts([...PAGE_LIFETIME, ...WHILE_SIGNED_IN, ...MAIN_SCREEN])).toEqual([1, 1, 1, 1, 1, 1, 1, 1]);
+
+    host.emit("session-expired");
+    await advance();
+    expect(signInShown()).toBe(true);
+    expect(counts([...PAGE_LIFETIME, ...WHILE_SIGNED_IN, ...MAIN_SCREEN])).toEqual([1, 1, 1, 1, 0, 0, 0, 0]);
+    const before = host.calls.length;
+    await advance(180_000);
+    expect(host.calls.length).toBe(before);
+
+    host.emit("auth-success", USER);
+    await advance();
+    expect(counts([...PAGE_LIFETIME, ...WHILE_SIGNED_IN, ...MAIN_SCREEN])).toEqual([1, 1, 1, 1, 1, 1, 1, 1]);
+  });
+
+  it("are made anew, still once, for another user", async () => {
+    renderApp(signedInAnswers());
+    await advance();
+    host.emit("auth-success", { ...USER, id: 8, email: "other@example.com" });
+    await advance();
+    expect(counts([...WHILE_SIGNED_IN, ...MAIN_SCREEN])).toEqual([1, 1, 1, 1]);
+  });
+
+  it("the interval is made anew for another user and comes 60 s after that user", async () => {
+    renderApp(signedInAnswers());
+    await advance();
+    await advance(30_000);
+    host.emit("auth-success", { ...USER, id: 8 });
+    await advance();
+    const runs = () => countOf("app_state");
+    const afterSignIn = runs();
+    await advance(59_000);
+    expect(runs()).toBe(afterSignIn);
+    await advance(1_000);
+    expect(runs()).toBe(afterSignIn + 1);
+  });
+});
+
+describe("the connection watchdog", () => {
+  const connected = { value: appState(true) };
+  const disconnected = { value: appState(false) };
+
+  it.each([
+    ["the service's DNS not applied", [disconnected, disconnected], true, sampleStatus(), ["app_state"], false],
+    ["a healthy connection", [disconnected, connected, connected], true, sampleStatus(), ["app_state", "health", "app_state", "status"], false],
+    ["the service out of reach", [disconnected, connected, connected], false, sampleStatus(), ["app_state", "health", "app_state"], true],
+    ["the service out of reach, DNS removed meanwhile", [disconnected, connected, disconnected], false, sampleStatus(), ["app_state", "health", "app_state"], false],
+    ["an unregistered address", [disconnected, connected, connected], true, sampleStatus({ ip_state: "unregistered" }), ["app_state", "health", "app_state", "status"], true],
+    ["a changed address", [disconnected, connected, connected], true, sampleStatus({ ip_state: "changed" }), ["app_state", "health", "app_state", "status"], true],
+    ["an IPv6 connection", [disconnected, connected, connected], true, sampleStatus({ ip_state: "ipv6" }), ["app_state", "health", "app_state", "status"], false],
+    ["no subscription", [disconnected, connected, connected], true, sampleStatus({ ip_state: "no_subscription" }), ["app_state", "health", "app_state", "status"], false],
+  ] as const)("with %s", async (_case, states, healthy, status, calls, opens) => {
+    renderApp(signedInAnswers({ health: { value: healthy } }));
+    host.answerOnce("app_state", ...states);
+    host.answerOnce("status", { value: sampleStatus() }, { value: status });
+    await advance();
+    expect(watchdogCalls()).toEqual(calls);
+    expect(recoveryOpen()).toBe(opens);
+  });
+
+  it("signs out on the marker, and drops any other failure", async () => {
+    renderApp(signedInAnswers({ app_state: { value: appState(true) } }));
+    host.answerOnce("status", { value: sampleStatus() }, { error: NETWORK_ERROR }, { error: "SESSION_EXPIRED" });
+    await advance();
+    expect(mainShown()).toBe(true);
+    expect(recoveryOpen()).toBe(false);
+
+    await advance(60_000);
+    expect(signInShown()).toBe(true);
+  });
+
+  it("keeps the status it read", async () => {
+    renderApp(signedInAnswers({ app_state: { value: appState(true) } }));
+    host.answerOnce("status", { value: sampleStatus() }, { value: sampleStatus({ allowed_ips: [{ id: 3, ip_address: "5.160.40.9" }] }) });
+    await advance();
+    expect(screen.getByText("5.160.40.9")).toBeTruthy();
+  });
+
+  it("runs on focus and every 60 s, at most once in 15 s", async () => {
+    renderApp(signedInAnswers());
+    await advance();
+    const runs = () => countOf("app_state") - 1;
+    expect(runs()).toBe(1);
+
+    await advance(15_000);
+    host.emit("window-focused");
+    await advance();
+    expect(runs()).toBe(2);
+    await advance(10_000);
+    host.emit("window-focused");
+    await advance();
+    expect(runs()).toBe(2);
+
+    // The interval, first 60 s after sign-in, then a focus 5 s later.
+    await advance(35_000);
+    expect(runs()).toBe(3);
+    await advance(5_000);
+    host.emit("window-focused");
+    await advance();
+    expect(runs()).toBe(3);
+  });
+
+  it("throttles a trigger that arrives while a run still waits", async () => {
+    renderApp(signedInAnswers({ app_state: { value: appState(true) }, health: { value: true, delayMs: 20_000 } }));
+    await advance();
+    await advance(14_000);
+    host.emit("window-focused");
+    await advance(6_000);
+    expect(countOf("health")).toBe(1);
+  });
+});
+
+describe("the update dialog's state", () => {
+  const title = "نسخه 1.1.0 آماده است";
+
+  it("opens for every release a check finds, also the same record again after it was closed", async () => {
+    const release = sampleRelease();
+    renderApp(signedInAnswers({ check_update: { value: release } }));
+    await advance();
+    expect(screen.getByRole("dialog", { name: title })).toBeTruthy();
+
+    fireEvent.click(screen.getByRole("button", { name: "بعداً" }));
+    expect(screen.queryByRole("dialog", { name: title })).toBeNull();
+    fireEvent.click(screen.getByRole("button", { name: "تنظیمات" }));
+    await advance();
+    fireEvent.click(screen.getByRole("button", { name: "بررسی به‌روزرسانی" }));
+    await advance();
+    expect(screen.getByRole("dialog", { name: title })).toBeTruthy();
+    expect(screen.getByText("نسخه 1.1.0 موجود است.")).toBeTruthy();
+  });
+
+  it("keeps the header's update button after closing; the button opens the dialog again", async () => {
+    renderApp(signedInAnswers({ check_update: { value: sampleRelease() } }));
+    await advance();
+    fireEvent.keyDown(window, { key: "Escape" });
+    await advance();
+    expect(screen.queryByRole("dialog")).toBeNull();
+    fireEvent.click(screen.getByRole("button", { name: "آپدیت به نسخه ی 1.1.0" }));
+    expect(screen.getByRole("dialog", { name: title })).toBeTruthy();
+  });
+
+  it("a check that finds nothing removes the release and its button", async () => {
+    renderApp(signedInAnswers({ check_update: { value: sampleRelease() } }));
+    await advance();
+    fireEvent.click(screen.getByRole("button", { name: "بعداً" }));
+    host.answer("check_update", { value: null });
+    fireEvent.click(screen.getByRole("button", { name: "تنظیمات" }));
+    fireEvent.click(screen.getByRole("button", { name: "بررسی به‌روزرسانی" }));
+    await advance();
+    expect(screen.queryByRole("button", { name: /آپدیت به نسخه/ })).toBeNull();
+    expect(screen.getByText("برنامه به‌روز است.")).toBeTruthy();
+  });
+
+  it("a failed check at start-up leaves no release", async () => {
+    renderApp(signedInAnswers({ check_update: { error: NETWORK_ERROR } }));
+    await advance();
+    expect(screen.queryByRole("button", { name: /آپدیت به نسخه/ })).toBeNull();
+  });
+
+  it("installs: a failure shows its text; the retry starts again from 0; progress follows the events", async () => {
+    renderApp(signedInAnswers({ check_update: { value: sampleRelease() }, install_update: { never: true } }));
+    host.answerOnce("install_update", { error: "دانلود ناموفق بود." });
+    await advance();
+    host.emit("update-progress", 35);
+    fireEvent.click(screen.getByRole("button", { name: "به‌روزرسانی" }));
+    await advance();
+    expect(screen.getByText("دانلود ناموفق بود.")).toBeTruthy();
+    expect(screen.getByRole("button", { name: "بعداً" })).toBeTruthy();
+
+    fireEvent.click(screen.getByRole("button", { name: "تلاش دوباره" }));
+    await advance();
+    const bar = screen.getByRole("progressbar", { name: "پیشرفت دانلود" });
+    expect(bar.getAttribute("aria-valuenow")).toBe("0");
+    expect(screen.queryByText("دانلود ناموفق بود.")).toBeNull();
+    host.emit("update-progress", 64);
+    await advance();
+    expect(bar.getAttribute("aria-valuenow")).toBe("64");
+    expect(countOf("install_update")).toBe(2);
+  });
+
+  it("a mandatory release keeps the power button from connecting", async () => {
+    renderApp(signedInAnswers({ check_update: { value: sampleRelease({ mandatory: true }) } }));
+    await advance();
+    expect((screen.getByRole("button", { name: "وصل شدن", hidden: true }) as HTMLButtonElement).disabled).toBe(true);
+  });
+});
+
+describe("recovery", () => {
+  it("connection-recovered shows the notice and refreshes; the dialog stays closed", async () => {
+    renderApp(signedInAnswers());
+    await advance();
+    const before = countOf("status");
+    host.emit("connection-recovered", { message: NOTICE });
+    await advance();
+    expect(screen.getByText(NOTICE)).toBeTruthy();
+    expect(countOf("status")).toBe(before + 1);
+    expect(recoveryOpen()).toBe(false);
+
+    fireEvent.click(screen.getByRole("button", { name: "بستن" }));
+    expect(screen.queryByText(NOTICE)).toBeNull();
+  });
+
+  it("closing the dialog refreshes", async () => {
+    renderApp(signedInAnswers({ app_state: { value: appState(true) }, health: { value: false } }));
+    await advance();
+    expect(recoveryOpen()).toBe(true);
+    const before = countOf("status");
+    fireEvent.click(screen.getByRole("button", { name: "فعلاً نه" }));
+    await advance();
+    expect(recoveryOpen()).toBe(false);
+    expect(countOf("status")).toBe(before + 1);
+  });
+});
+
+describe("header and sign-out", () => {
+  it("has the settings button on the main screen only; the window buttons hide and minimise", async () => {
+    renderApp(signedInAnswers());
+    await advance();
+    fireEvent.click(screen.getByRole("button", { name: "بستن برنامه" }));
+    fireEvent.click(screen.getByRole("button", { name: "کوچک کردن" }));
+    fireEvent.click(screen.getByRole("button", { name: "تنظیمات" }));
+    await advance();
+    expect(screen.queryByRole("button", { name: "تنظیمات" })).toBeNull();
+    expect(names()).toEqual(expect.arrayContaining(["plugin:window|hide", "plugin:window|minimize"]));
+    fireEvent.click(screen.getByRole("button", { name: "بازگشت" }));
+    expect(screen.getByRole("button", { name: "تنظیمات" })).toBeTruthy();
+  });
+
+  it("signs out through the settings screen; a failed logout changes nothing", async () => {
+    renderApp(signedInAnswers());
+    host.answerOnce("logout", { error: NETWORK_ERROR });
+    await advance();
+    fireEvent.click(screen.getByRole("button", { name: "تنظیمات" }));
+    fireEvent.click(screen.getByRole("button", { name: "خروج از حساب" }));
+    await advance();
+    expect(screen.getByText(USER.email)).toBeTruthy();
+    expect(screen.queryByRole("status")).toBeNull();
+
+    fireEvent.click(screen.getByRole("button", { name: "خروج از حساب" }));
+    await advance();
+    expect(signInShown()).toBe(true);
+    expect(countOf("logout")).toBe(2);
+  });
+});

@@ -1,0 +1,193 @@
+import { CircleCheckBig, LoaderCircle, ShieldOff, TriangleAlert } from "lucide-react";
+import { useEffect, useRef, useState, type ReactNode } from "react";
+import { backend } from "../bridge/backend";
+import { errorText } from "../bridge/errorText";
+import { useEscape } from "../hooks/useEscape";
+
+export type RecoveryPhase = "offer" | "removing" | "checking" | "offline" | "registering" | "done" | "error";
+
+/** Probes after the first one, and the wait before each. */
+export const FURTHER_PROBES = 2;
+export const PROBE_INTERVAL_MS = 1_500;
+
+const BUSY_TEXTS: Partial<Record<RecoveryPhase, string>> = {
+  removing: "در حال برداشتن DNS…",
+  checking: "در حال بررسی اینترنت…",
+  registering: "اینترنت وصل شد؛ در حال ثبت IP جدید…",
+};
+
+export interface RecoveryDialogProps {
+  open: boolean;
+  onClose: () => void;
+  /** Awaited after a new address was registered. */
+  onRecovered: () => Promise<void>;
+}
+
+/** The dialog's plain button: close, not now, back to the offer. */
+function QuietButton({ onClick, children }: { onClick: () => void; children: ReactNode }) {
+  return (
+    <button type="button" className="w-full rounded-xl border border-white/10 px-3 py-2 text-[11px] text-muted" onClick={onClick}>
+      {children}
+    </button>
+  );
+}
+
+const wait = (ms: number) => new Promise((resolve) => setTimeout(resolve, ms));
+
+/**
+ * Leads out of a broken connection: removes the service's DNS, probes the internet, then registers
+ * the current address. Every opening starts with the offer.
+ */
+export function RecoveryDialog({ open, onClose, onRecovered }: RecoveryDialogProps) {
+  const [phase, setPhase] = useState<RecoveryPhase>("offer");
+  const [errorMessage, setErrorMessage] = useState<string | null>(null);
+  const [registeredIp, setRegisteredIp] = useState<string | null>(null);
+  // Each opening is one run; a step still pending when the dialog closes must not touch the next run.
+  const run = useRef(0);
+
+  useEffect(() => {
+    if (open) return;
+    run.current += 1;
+    setPhase("offer");
+    setErrorMessage(null);
+    setRegisteredIp(null);
+  }, [open]);
+
+  const busy = phase in BUSY_TEXTS;
+  useEscape(open && !busy, onClose);
+
+  function fail(current: number, failure: unknown) {
+    if (run.current !== current) return;
+    setPhase("error");
+    setErrorMessage(errorText(failure));
+  }
+
+  async function check() {
+    const current = run.current;
+    const stillOpen = () => run.current === current;
+    setPhase("checking");
+    setErrorMessage(null);
+    try {
+      let healthy = await backend.health();
+      for (let probe = 0; !healthy && probe < FURTHER_PROBES && stillOpen(); probe++) {
+        await wait(PROBE_INTERVAL_MS);
+        if (stillOpen()) healthy = await backend.health();
+      }
+      if (!stillOpen()) return;
+      if (!healthy) {
+        setPhase("offline");
+        return;
+      }
+      setPhase("registering");
+      const result = await backend.registerIp(null, []);
+      if (!stillOpen()) return;
+      setRegisteredIp(result.registered_ip);
+      setPhase("done");
+      await onRecovered();
+    } catch (failure) {
+      fail(current, failure);
+    }
+  }
+
+  async function removeAndCheck() {
+    const current = run.current;
+    setErrorMessage(null);
+    setPhase("removing");
+    try {
+      await backend.disconnect();
+    } catch (failure) {
+      fail(current, failure);
+      return;
+    }
+    if (run.current === current) await check();
+  }
+
+  if (!open) return null;
+
+  return (
+    <div className="absolute inset-0 z-50 flex items-center justify-center bg-black/60 p-5 backdrop-blur-sm">
+      <div role="dialog" aria-modal="true" aria-labelledby="recovery-title" className="surface w-full max-w-[340px] p-5">
+        {phase === "done" ? (
+          <div className="space-y-3 text-center">
+            <CircleCheckBig className="mx-auto h-9 w-9 text-emerald-300" aria-hidden="true" />
+            <h2 id="recovery-title" className="text-[13px] font-bold text-emerald-200">
+              IP شما با موفقیت ثبت شد
+            </h2>
+            <p dir="ltr" className="text-[11px] leading-6 text-muted">
+              {registeredIp}
+            </p>
+            <button
+              type="button"
+              className="w-full rounded-xl bg-gradient-to-l from-emerald-400 to-teal-400 px-3 py-2.5 text-[12px] font-bold text-[#04120c]"
+              onClick={() => onClose()}
+            >
+              باشه
+            </button>
+          </div>
+        ) : (
+          <>
+            <div className="flex items-start gap-2.5">
+              <span className="icon-chip h-8 w-8 rounded-xl border-amber-400/35 bg-amber-400/15 text-amber-300">
+                <TriangleAlert className="h-4 w-4" aria-hidden="true" />
+              </span>
+              <div>
+                <h2 id="recovery-title" className="text-[13px] font-bold text-text">
+                  اینترنت شما وصل نیست
+                </h2>
+                <p className="mt-1 text-[10px] leading-5 text-muted/80">
+                  DNS سرویس روی ویندوز فعال است. اگر IP شما تغییر کرده باشد، همین می‌تواند اینترنت را قطع کند.
+                </p>
+              </div>
+            </div>
+
+            {busy ? (
+              <div className="mt-4 flex items-center justify-center gap-2 rounded-xl border border-white/10 bg-white/[0.03] px-3 py-3 text-[11px] text-muted">
+                <LoaderCircle className="h-4 w-4 animate-spin text-emerald-300" aria-hidden="true" />
+                {BUSY_TEXTS[phase]}
+              </div>
+            ) : (
+              <div className="mt-4 space-y-2">
+                {phase === "offer" && (
+                  <>
+                    <button
+                      type="button"
+                      className="flex w-full items-center justify-center gap-2 rounded-xl bg-gradient-to-l from-emerald-400 to-teal-400 px-3 py-2.5 text-[12px] font-bold text-[#04120c]"
+                      onClick={() => void removeAndCheck()}
+                    >
+                      DNS را بردار و اینترنت را بررسی کن
+                      <ShieldOff className="h-4 w-4" aria-hidden="true" />
+                    </button>
+                    <QuietButton onClick={() => onClose()}>فعلاً نه</QuietButton>
+                  </>
+                )}
+                {phase === "offline" && (
+                  <>
+                    <p className="rounded-xl border border-amber-400/30 bg-amber-400/10 px-3 py-2 text-[10px] leading-5 text-amber-100">
+                      اینترنت هنوز وصل نیست. اتصال مودم/شبکه را بررسی کنید و دوباره تلاش کنید.
+                    </p>
+                    <button
+                      type="button"
+                      className="w-full rounded-xl border border-emerald-400/30 bg-emerald-400/10 px-3 py-2 text-[11px] text-emerald-200"
+                      onClick={() => void check()}
+                    >
+                      تلاش دوباره
+                    </button>
+                    <QuietButton onClick={() => onClose()}>بستن</QuietButton>
+                  </>
+                )}
+                {phase === "error" && (
+                  <>
+                    <p className="rounded-xl border border-rose-400/30 bg-rose-500/10 px-3 py-2 text-[10px] leading-5 text-rose-100">
+                      {errorMessage}
+                    </p>
+                    <QuietButton onClick={() => setPhase("offer")}>تلاش دوباره</QuietButton>
+                  </>
+                )}
+              </div>
+            )}
+          </>
+        )}
+      </div>
+    </div>
+  );
+}
