@@ -147,6 +147,13 @@ TEST_F(HelperRun, AnApplyWithoutServersFailsInTheApply) {
     EXPECT_TRUE(backend_.calls.empty());
 }
 
+TEST_F(HelperRun, AppliesTheServersThatAreNotBlank) {
+    const auto apply =
+        build_elevation_request(root(), ElevationOp::Apply, {"", "10.0.0.1", " "}, std::nullopt);
+    EXPECT_EQ(run_dns_helper(written(apply, ElevationOp::Apply), backend_), kHelperSucceeded);
+    EXPECT_EQ(backend_.lists[kGuid], "10.0.0.1");
+}
+
 TEST_F(HelperRun, ARequestEditedAfterItWasWrittenIsRefusedUnread) {
     const auto apply = request(ElevationOp::Apply);
     const HelperArgs args = written(apply, ElevationOp::Apply);
