@@ -1,12 +1,10 @@
 #include "common/json.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 #include <string>
-#include <unordered_set>
 #include <utility>
-
-#include "common/text.h"
 
 namespace veldrix::json {
 namespace {
@@ -25,36 +23,6 @@ Result<Value, ReadError> parse_catching(Parse&& parse) {
     }
 }
 
-// Collects the keys of every open object so that a repeated key is seen at any depth: the parser
-// itself keeps the last one silently.
-class DuplicateKeyCheck {
-public:
-    bool operator()(int /*depth*/, Value::parse_event_t event, Value& parsed) {
-        switch (event) {
-            case Value::parse_event_t::object_start:
-                open_objects_.emplace_back();
-                break;
-            case Value::parse_event_t::object_end:
-                open_objects_.pop_back();
-                break;
-            case Value::parse_event_t::key:
-                if (!open_objects_.back().insert(parsed.get<std::string>()).second && !duplicate_) {
-                    duplicate_ = parsed.get<std::string>();
-                }
-                break;
-            default:
-                break;
-        }
-        return true;
-    }
-
-    const std::optional<std::string>& duplicate() const { return duplicate_; }
-
-private:
-    std::vector<std::unordered_set<std::string>> open_objects_;
-    std::optional<std::string> duplicate_;
-};
-
 std::string kind_name(const Value& value) {
     switch (value.type()) {
         case Value::value_t::null:
@@ -72,6 +40,8 @@ std::string kind_name(const Value& value) {
             return "an array";
         case Value::value_t::object:
             return "an object";
+        case Value::value_t::binary:
+            return "an object that repeats the key \"" + repeated_key(value).value_or("") + "\"";
         default:
             return "a value of another kind";
     }
@@ -86,28 +56,14 @@ std::string length_expectation(std::size_t min, std::size_t max) {
 
 }  // namespace
 
-Result<Value, ReadError> parse_strict(std::string_view text) {
+Result<Value, ReadError> parse_lenient(std::string_view text) {
     if (text.starts_with("\xEF\xBB\xBF")) {
         return fail(error("byte-order mark before the JSON value"));
     }
-    if (!text::is_valid_utf8(text)) {
-        return fail(error("the text is not valid UTF-8"));
+    // The library would take a NUL byte for the end of the text.
+    if (const auto nul = text.find('\0'); nul != std::string_view::npos) {
+        return fail(error("parse error at byte " + std::to_string(nul) + ": a NUL byte"));
     }
-    DuplicateKeyCheck check;
-    auto parsed = parse_catching([&] {
-        // The parser keeps a copy of its callback; the copy reaches the one check by reference.
-        return Value::parse(text.begin(), text.end(),
-                            [&check](int depth, Value::parse_event_t event, Value& value) {
-                                return check(depth, event, value);
-                            });
-    });
-    if (parsed && check.duplicate()) {
-        return fail(error("duplicate key \"" + *check.duplicate() + "\""));
-    }
-    return parsed;
-}
-
-Result<Value, ReadError> parse_lenient(std::string_view text) {
     return parse_catching([&] { return Value::parse(text.begin(), text.end()); });
 }
 
@@ -140,10 +96,10 @@ Result<std::int64_t, ReadError> read_int64(const Value& value) {
         }
         case Value::value_t::number_float:
             // Written with a fraction or an exponent, or beyond 64 bits.
-            return fail(
-                error("expected an integer without fraction or exponent within the "
-                      "signed 64-bit range, found " +
-                      value.dump()));
+            return fail(error(
+                "expected an integer without fraction or exponent within the "
+                "signed 64-bit range, found " +
+                (std::isfinite(value.get<double>()) ? value.dump() : "a number beyond a double")));
         default:
             return fail(error("expected an integer, found " + kind_name(value)));
     }

@@ -4,9 +4,12 @@
 // Writing: the local files use the two-space pretty form, the helper's result file and request
 // bodies the compact form; keys stay in field order (ordered_json) and UTF-8 text is written raw.
 //
-// Reading has two entry points:
-//  - parse_strict: the local files. One JSON value with only JSON white space (blank, tab, LF, CR)
-//    around it, valid UTF-8, no byte-order mark, no key given twice in any object.
+// Reading has two entry points. Both refuse a byte-order mark and anything but JSON white space
+// (blank, tab, LF, CR) around the one value; a NUL byte ends nothing.
+//  - parse_strict: the local files; valid UTF-8. An object that gives a key twice is kept as a
+//    value that every reader refuses (see repeated_key), so it makes a file unreadable only where
+//    a record reads it, not inside a value that a record skips; the same holds for a number
+//    beyond the range of a double, kept as an infinity.
 //  - parse_lenient: the service's answers. A repeated key keeps its last value.
 // Both return the value, never throw. A record is then read from the value with RecordReader.
 
@@ -31,6 +34,9 @@ struct ReadError {
 
 Result<Value, ReadError> parse_strict(std::string_view text);
 Result<Value, ReadError> parse_lenient(std::string_view text);
+
+// The key that an object read by parse_strict gave twice, when the value is such an object.
+std::optional<std::string> repeated_key(const Value& value);
 
 // dump(2) and dump(); text that is not valid UTF-8 is written with U+FFFD in place of the bad bytes
 // instead of throwing.

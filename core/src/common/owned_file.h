@@ -1,6 +1,8 @@
 #pragma once
 // An open file that closes itself: a descriptor on Linux, a handle on Windows.
 
+#include <utility>
+
 #ifdef _WIN32
 #include <windows.h>
 #else
@@ -15,6 +17,8 @@ class OwnedHandle {
 public:
     OwnedHandle() = default;
     explicit OwnedHandle(HANDLE handle) : handle_(handle) {}
+    OwnedHandle(OwnedHandle&& other) noexcept
+        : handle_(std::exchange(other.handle_, INVALID_HANDLE_VALUE)) {}
     OwnedHandle(const OwnedHandle&) = delete;
     OwnedHandle& operator=(const OwnedHandle&) = delete;
     ~OwnedHandle() { reset(INVALID_HANDLE_VALUE); }
@@ -37,6 +41,7 @@ private:
 class OwnedDescriptor {
 public:
     explicit OwnedDescriptor(int fd) : fd_(fd) {}
+    OwnedDescriptor(OwnedDescriptor&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
     OwnedDescriptor(const OwnedDescriptor&) = delete;
     OwnedDescriptor& operator=(const OwnedDescriptor&) = delete;
     ~OwnedDescriptor() {

@@ -83,7 +83,7 @@ Result<bool, DnsError> dns_applied(DnsBackend& backend,
     return false;
 }
 
-Result<AdapterDns, DnsError> dns_apply(DnsBackend& backend,
+Result<AppliedDns, DnsError> dns_apply(DnsBackend& backend,
                                        const std::vector<std::string>& service_servers) {
     const std::string wanted = join_trimmed(service_servers);
     if (wanted.empty()) {
@@ -102,10 +102,11 @@ Result<AdapterDns, DnsError> dns_apply(DnsBackend& backend,
     }
 
     if (auto set = backend.set_dns(adapter.guid, wanted); !set) {
-        (void)backend.set_dns(adapter.guid, previous);
+        (void)backend.set_dns(adapter.guid, current->servers);
         return fail(std::move(set).error());
     }
-    return AdapterDns{adapter.guid, adapter.friendly_name, previous};
+    return AppliedDns{AdapterDns{adapter.guid, adapter.friendly_name, std::move(previous)},
+                      std::move(current->servers)};
 }
 
 bool contains_any_server(const std::vector<std::string>& list,

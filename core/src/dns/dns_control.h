@@ -27,11 +27,22 @@ std::vector<std::string> split_servers(std::string_view list);
 Result<bool, DnsError> dns_applied(DnsBackend& backend,
                                    const std::vector<std::string>& service_servers);
 
-// Sets the service servers (trimmed, blanks dropped, joined with ",") on the active adapter and
-// returns the snapshot of its previous setting: the configured list as it was, or absent when it
-// was automatic or already exactly the service's servers (in any order). When the set fails, the
-// previous setting is put back once (its own failure ignored) and the first error is returned.
-Result<AdapterDns, DnsError> dns_apply(DnsBackend& backend,
+// What an apply changed on the adapter.
+struct AppliedDns {
+    // What a later restore puts back: the configured list as it was, or absent when it was
+    // automatic or already exactly the service's servers (in any order).
+    AdapterDns snapshot;
+    // The list exactly as the adapter had it (absent: automatic). Undoing the apply sets this, not
+    // the snapshot, which would turn an adapter already on the service's servers automatic.
+    std::optional<std::string> found;
+
+    friend bool operator==(const AppliedDns&, const AppliedDns&) = default;
+};
+
+// Sets the service servers (trimmed, blanks dropped, joined with ",") on the active adapter.
+// When the set fails, the list it found is put back once (its own failure ignored) and the first
+// error is returned.
+Result<AppliedDns, DnsError> dns_apply(DnsBackend& backend,
                                        const std::vector<std::string>& service_servers);
 
 // Whether some non-blank entry of the list, trimmed, equals some entry of the service servers,

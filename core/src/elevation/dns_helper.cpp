@@ -8,24 +8,38 @@
 
 namespace veldrix::elevation {
 
-ElevationResult perform_elevation_request(const ElevationRequest& request,
-                                          dns::DnsBackend& backend) {
+namespace {
+
+// The outcome, and after a successful apply what it changed, so that it can be undone.
+struct Performed {
+    ElevationResult result;
+    std::optional<dns::AppliedDns> applied;
+};
+
+Performed perform(const ElevationRequest& request, dns::DnsBackend& backend) {
     if (request.op == ElevationOp::Restore) {
         if (!request.snapshot) {
-            return {false, "snapshot برای بازگردانی موجود نیست", std::nullopt};
+            return {{false, "snapshot برای بازگردانی موجود نیست", std::nullopt}, std::nullopt};
         }
         auto restored = backend.set_dns(request.snapshot->guid, request.snapshot->name_servers);
         if (restored || (restored.error().kind == dns::DnsError::Kind::Win32 &&
                          restored.error().code == dns::kWin32ErrorNotFound)) {
-            return {true, std::nullopt, std::nullopt};
+            return {{true, std::nullopt, std::nullopt}, std::nullopt};
         }
-        return {false, dns::display_text(restored.error()), std::nullopt};
+        return {{false, dns::display_text(restored.error()), std::nullopt}, std::nullopt};
     }
-    auto snapshot = dns::dns_apply(backend, request.servers);
-    if (!snapshot) {
-        return {false, dns::display_text(snapshot.error()), std::nullopt};
+    auto applied = dns::dns_apply(backend, request.servers);
+    if (!applied) {
+        return {{false, dns::display_text(applied.error()), std::nullopt}, std::nullopt};
     }
-    return {true, std::nullopt, std::move(snapshot).value()};
+    return {{true, std::nullopt, applied->snapshot}, std::move(applied).value()};
+}
+
+}  // namespace
+
+ElevationResult perform_elevation_request(const ElevationRequest& request,
+                                          dns::DnsBackend& backend) {
+    return perform(request, backend).result;
 }
 
 int run_dns_helper(const HelperArgs& args, dns::DnsBackend& backend) {
@@ -43,14 +57,21 @@ int run_dns_helper(const HelperArgs& args, dns::DnsBackend& backend) {
     if (!validate_elevation_request(*request, args.nonce, args.request_path)) {
         return kHelperRefused;
     }
-    const ElevationResult result = perform_elevation_request(*request, backend);
-    if (!create_exchange_file(request->result_path, serialize_elevation_result(result))) {
-        if (result.ok && result.snapshot && request->op == ElevationOp::Apply) {
-            (void)backend.set_dns(result.snapshot->guid, result.snapshot->name_servers);
-            return kHelperFailed;
-        }
+    // Claimed before the adapter is touched: a change that cannot be reported is lost to the
+    // application, and something already at the path is not the helper's to write.
+    auto result_file = create_exchange_file(request->result_path);
+    if (!result_file) {
+        return kHelperFailed;
     }
-    return result.ok ? kHelperSucceeded : kHelperFailed;
+    const Performed performed = perform(*request, backend);
+    if (!std::move(*result_file).write(serialize_elevation_result(performed.result)) &&
+        performed.applied) {
+        // Back to the list the adapter had, not to the snapshot meant for a later restore.
+        const dns::AppliedDns& applied = *performed.applied;
+        (void)backend.set_dns(applied.snapshot.guid, applied.found);
+        return kHelperFailed;
+    }
+    return performed.result.ok ? kHelperSucceeded : kHelperFailed;
 }
 
 int run_dns_helper(const HelperArgs& args) {

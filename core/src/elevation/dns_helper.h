@@ -19,12 +19,13 @@ ElevationResult perform_elevation_request(const ElevationRequest& request,
                                           dns::DnsBackend& backend);
 
 // Reads the request file once; bytes whose SHA-256 is not the command line's are refused before
-// they are parsed. Then the request is parsed, checked (validate_elevation_request) and performed
-// as its own op says, whatever the switch was, and the result file is created new at its
-// result_path. When an applied change cannot be reported there, the snapshot is put back, so the
-// application, which sees no result, never loses the previous setting. Returns the exit code:
-// kHelperFailed for an unreadable request or a failed operation, kHelperRefused for a refused one
-// (no result file then), else kHelperSucceeded.
+// they are parsed. Then the request is parsed and checked (validate_elevation_request), the result
+// file is created new at its result_path, and only then is the request performed as its own op
+// says, whatever the switch was. When the result file cannot be created, nothing is changed; when
+// an applied change cannot be written there, the adapter gets back the list it had, so the
+// application, which sees no result, finds it as it was. Returns the exit code: kHelperFailed for
+// an unreadable request, a result file that cannot be created or a failed operation,
+// kHelperRefused for a refused request (no result file then), else kHelperSucceeded.
 int run_dns_helper(const HelperArgs& args, dns::DnsBackend& backend);
 // On the platform's adapters: WindowsDnsBackend, or the simulated network on Linux.
 int run_dns_helper(const HelperArgs& args);

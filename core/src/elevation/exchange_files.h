@@ -8,7 +8,9 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <utility>
 
+#include "common/owned_file.h"
 #include "common/result.h"
 
 namespace veldrix::elevation {
@@ -20,9 +22,35 @@ inline constexpr std::size_t kMaxExchangeFileBytes = 64 * 1024;
 // fails instead of blocking or filling the memory.
 Result<std::string, std::string> read_exchange_file(const std::filesystem::path& path);
 
-// Creates a file that does not exist yet, in a folder that is itself no link or reparse point, and
-// writes the bytes; anything already at the path, a dangling link included, fails. A file it
-// created is removed again when writing fails.
-Status<std::string> create_exchange_file(const std::filesystem::path& path, std::string_view bytes);
+// A file that create_exchange_file made and holds open, so that the helper can claim its result
+// file before it acts and write the result once it is known.
+class NewExchangeFile {
+public:
+    // Writes the bytes and closes the file; when that fails, the file is removed.
+    Status<std::string> write(std::string_view bytes) &&;
+
+private:
+    friend Result<NewExchangeFile, std::string> create_exchange_file(
+        const std::filesystem::path& path);
+#ifdef _WIN32
+    NewExchangeFile(std::filesystem::path path, OwnedHandle file)
+        : path_(std::move(path)), file_(std::move(file)) {}
+#else
+    NewExchangeFile(std::filesystem::path path, OwnedDescriptor folder, OwnedDescriptor file)
+        : path_(std::move(path)), folder_(std::move(folder)), file_(std::move(file)) {}
+#endif
+
+    std::filesystem::path path_;
+#ifdef _WIN32
+    OwnedHandle file_;
+#else
+    OwnedDescriptor folder_;  // where the file is removed again
+    OwnedDescriptor file_;
+#endif
+};
+
+// Creates an empty file that does not exist yet, in a folder that is itself no link or reparse
+// point; anything already at the path, a dangling link included, fails.
+Result<NewExchangeFile, std::string> create_exchange_file(const std::filesystem::path& path);
 
 }  // namespace veldrix::elevation

@@ -67,26 +67,29 @@ Result<std::string, std::string> read_exchange_file(const fs::path& path) {
     }
 }
 
-Status<std::string> create_exchange_file(const fs::path& path, std::string_view bytes) {
+Status<std::string> NewExchangeFile::write(std::string_view bytes) && {
+    if (!write_all(file_.get(), bytes) || !file_.close()) {
+        const int error = errno;
+        ::unlinkat(folder_.get(), path_.filename().c_str(), 0);
+        return fail(failure("cannot write", path_, error));
+    }
+    return {};
+}
+
+Result<NewExchangeFile, std::string> create_exchange_file(const fs::path& path) {
     const fs::path folder = path.parent_path();
     OwnedDescriptor directory(
         ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (directory.get() < 0) {
         return fail(failure("cannot open folder", folder, errno));
     }
-    const fs::path name = path.filename();
     // Relative to the folder opened above: a folder swapped for a link afterwards does not count.
-    OwnedDescriptor file(::openat(directory.get(), name.c_str(),
+    OwnedDescriptor file(::openat(directory.get(), path.filename().c_str(),
                                   O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
     if (file.get() < 0) {
         return fail(failure("cannot create", path, errno));
     }
-    if (!write_all(file.get(), bytes) || !file.close()) {
-        const int error = errno;
-        ::unlinkat(directory.get(), name.c_str(), 0);
-        return fail(failure("cannot write", path, error));
-    }
-    return {};
+    return NewExchangeFile(path, std::move(directory), std::move(file));
 }
 
 }  // namespace veldrix::elevation

@@ -64,7 +64,18 @@ Result<std::string, std::string> read_exchange_file(const fs::path& path) {
     }
 }
 
-Status<std::string> create_exchange_file(const fs::path& path, std::string_view bytes) {
+Status<std::string> NewExchangeFile::write(std::string_view bytes) && {
+    if (!write_all(file_.get(), bytes)) {
+        const DWORD error = GetLastError();
+        remove_on_close(file_.get());
+        file_.reset(INVALID_HANDLE_VALUE);
+        return fail(failure("cannot write", path_, error));
+    }
+    file_.reset(INVALID_HANDLE_VALUE);
+    return {};
+}
+
+Result<NewExchangeFile, std::string> create_exchange_file(const fs::path& path) {
     const fs::path folder = path.parent_path();
     // Held open without delete sharing while the file is made, so the folder cannot be renamed
     // away and replaced by a junction in between.
@@ -97,12 +108,7 @@ Status<std::string> create_exchange_file(const fs::path& path, std::string_view 
         remove_on_close(file.get());
         return fail(platform::path_to_utf8(path) + " is not a plain file");
     }
-    if (!write_all(file.get(), bytes)) {
-        const DWORD error = GetLastError();
-        remove_on_close(file.get());
-        return fail(failure("cannot write", path, error));
-    }
-    return {};
+    return NewExchangeFile(path, std::move(file));
 }
 
 }  // namespace veldrix::elevation

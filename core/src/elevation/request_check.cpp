@@ -5,7 +5,6 @@
 #include "common/platform.h"
 #include "common/text.h"
 #include "common/uuid.h"
-#include "dns/adapter_guid.h"
 #include "dns/dns_control.h"
 #include "dns/ip_address.h"
 
@@ -28,41 +27,19 @@ bool is_result_file_name(const std::filesystem::path& name) {
            text.ends_with(suffix) && is_uuid_v4(std::string_view(text).substr(prefix.size(), 36));
 }
 
+// Blank entries are what dns_apply drops; every other entry must be an address.
 bool servers_are_addresses(const std::vector<std::string>& servers) {
-    if (servers.size() > kMaxServers) {
-        return false;
-    }
+    std::size_t addresses = 0;
     for (const auto& server : servers) {
-        if (!dns::is_ip_address(text::trim(server))) {
+        const std::string_view trimmed = text::trim(server);
+        if (trimmed.empty()) {
+            continue;
+        }
+        if (!dns::is_ip_address(trimmed) || ++addresses > kMaxServers) {
             return false;
         }
     }
     return true;
-}
-
-// The pieces that snapshot_is_valid looks at: cut at commas and blanks, empty pieces dropped.
-std::size_t list_pieces(std::string_view list) {
-    std::size_t pieces = 0;
-    bool in_piece = false;
-    for (const char c : list) {
-        const bool separator = c == ',' || c == ' ';
-        if (!separator && !in_piece) {
-            ++pieces;
-        }
-        in_piece = !separator;
-    }
-    return pieces;
-}
-
-Status<dns::DnsError> validate_snapshot(const dns::AdapterDns& snapshot) {
-    if (auto guid = dns::parse_adapter_guid(snapshot.guid); !guid) {
-        return fail(std::move(guid).error());
-    }
-    if (!dns::snapshot_is_valid(snapshot) ||
-        (snapshot.name_servers && list_pieces(*snapshot.name_servers) > kMaxServers)) {
-        return fail(invalid_servers());
-    }
-    return {};
 }
 
 }  // namespace
@@ -83,8 +60,8 @@ Status<dns::DnsError> validate_elevation_request(const ElevationRequest& request
         if (!servers_are_addresses(request.servers)) {
             return fail(invalid_servers());
         }
-    } else if (request.snapshot) {
-        return validate_snapshot(*request.snapshot);
+    } else if (request.snapshot && !dns::snapshot_is_valid(*request.snapshot)) {
+        return fail(invalid_servers());
     }
     return {};
 }

@@ -13,19 +13,20 @@
 
 namespace veldrix::elevation {
 
-// At most this many servers in an apply's list and in a restore's snapshot.
+// At most this many servers in an apply's list, blank entries not counted. A restore's snapshot
+// may hold any number: the request file's size bounds it.
 inline constexpr std::size_t kMaxServers = 8;
 
 // Fails with Internal:
 // - "nonce نامعتبر است" when the request's nonce is not byte for byte the command line's;
 // - "مسیر نتیجه نامعتبر است" unless both paths are absolute and the result path is
 //   "result-<version-4 UUID>.json" directly in the request file's folder;
-// - for an apply, "سرور DNS نامعتبر است" unless it has at most kMaxServers servers, each an IPv4
-//   or IPv6 address apart from white space around it (an empty list is left to the apply, which
-//   refuses it);
-// - for a restore with a snapshot, the GUID parser's error when its guid does not parse, and
-//   "سرور DNS نامعتبر است" unless its list is absent (automatic) or one to kMaxServers IP
-//   addresses separated by commas or blanks.
+// - for an apply, "سرور DNS نامعتبر است" unless every entry that is not blank is an IPv4 or IPv6
+//   address apart from white space around it, and there are at most kMaxServers of them (blank
+//   entries, and a list without any other, are left to the apply, which drops or refuses them);
+// - for a restore with a snapshot, "سرور DNS نامعتبر است" unless its list is absent (automatic)
+//   or IP addresses separated by commas or blanks (snapshot_is_valid). Its guid is left to the
+//   restore, which fails with the GUID parser's text.
 // A restore ignores the servers and an apply the snapshot, so neither is checked there.
 Status<dns::DnsError> validate_elevation_request(const ElevationRequest& request,
                                                  std::string_view nonce,

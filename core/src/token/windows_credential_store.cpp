@@ -1,9 +1,5 @@
 #include "token/windows_credential_store.h"
 
-#include <windows.h>
-// After windows.h, which it needs.
-#include <wincred.h>
-
 #include <vector>
 
 #include "common/platform.h"
@@ -11,12 +7,18 @@
 
 namespace veldrix::token {
 
-WindowsCredentialStore::WindowsCredentialStore(std::string_view target_name)
-    : target_name_(platform::to_wide(target_name)) {}
+const CredentialApi& system_credential_api() {
+    static const CredentialApi api{&CredReadW, &CredWriteW, &CredDeleteW, &CredFree};
+    return api;
+}
+
+WindowsCredentialStore::WindowsCredentialStore(std::string_view target_name,
+                                               const CredentialApi& api)
+    : target_name_(platform::to_wide(target_name)), api_(api) {}
 
 Result<std::optional<std::string>, StoreError> WindowsCredentialStore::get() {
     PCREDENTIALW credential = nullptr;
-    if (!CredReadW(target_name_.c_str(), CRED_TYPE_GENERIC, 0, &credential)) {
+    if (!api_.read(target_name_.c_str(), CRED_TYPE_GENERIC, 0, &credential)) {
         DWORD code = GetLastError();
         if (code == ERROR_NOT_FOUND) {
             return std::optional<std::string>();
@@ -25,7 +27,7 @@ Result<std::optional<std::string>, StoreError> WindowsCredentialStore::get() {
     }
     std::string bytes(reinterpret_cast<const char*>(credential->CredentialBlob),
                       credential->CredentialBlobSize);
-    CredFree(credential);
+    api_.free(credential);
     if (!text::is_valid_utf8(bytes)) {
         return fail(StoreError::Io{"the stored token is not valid UTF-8"});
     }
@@ -48,14 +50,14 @@ Status<StoreError> WindowsCredentialStore::set(std::string_view token) {
     credential.Attributes = nullptr;
     credential.TargetAlias = nullptr;
     credential.UserName = user_name.data();
-    if (!CredWriteW(&credential, 0)) {
+    if (!api_.write(&credential, 0)) {
         return fail(StoreError::Win32{GetLastError()});
     }
     return {};
 }
 
 Status<StoreError> WindowsCredentialStore::remove() {
-    if (!CredDeleteW(target_name_.c_str(), CRED_TYPE_GENERIC, 0)) {
+    if (!api_.remove(target_name_.c_str(), CRED_TYPE_GENERIC, 0)) {
         DWORD code = GetLastError();
         if (code == ERROR_NOT_FOUND) {
             return {};

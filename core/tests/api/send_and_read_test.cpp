@@ -221,6 +221,17 @@ TEST_F(SendAndReadTest, AppPingIsTrueOnlyForTheBooleanTrueUnderOk) {
     }
 }
 
+TEST_F(SendAndReadTest, AnAnswerThatIsMoreThanOneJsonValueIsADecodeFailure) {
+    using namespace std::string_literals;
+    for (const std::string& body : {"\xEF\xBB\xBF{\"ok\":true}"s, "{\"ok\":true}\0junk"s,
+                                    "9\0not json"s, "{\"ok\":true}\0"s}) {
+        standin->set_fault(std::string(kAppPingPath), Fault::respond(200, body));
+        auto result = client.app_ping();
+        ASSERT_FALSE(result.ok()) << ::testing::PrintToString(body);
+        EXPECT_EQ(kind_name(result.error()), "Decode");
+    }
+}
+
 TEST_F(SendAndReadTest, BodyThatBreaksOffCountsAsEmpty) {
     struct Case {
         std::string name;

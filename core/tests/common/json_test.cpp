@@ -103,10 +103,13 @@ TEST(ParseStrict, RefusesWhatTheLocalFilesMustNotHold) {
     };
     const std::vector<Case> cases = {
         {"\xEF\xBB\xBF{}", "byte-order mark"},
-        {"{\"a\": 1, \"a\": 1}", "duplicate key \"a\""},
-        {"{\"a\": 1, \"b\": {\"c\": 1, \"c\": 2}}", "duplicate key \"c\""},
-        {"[1, [{\"x\": [], \"y\": 0, \"x\": []}]]", "duplicate key \"x\""},
-        {"{\"\xC3\xA9\": 1, \"\xC3\xA9\": 2}", "duplicate key"},
+        // A NUL byte does not end the text.
+        {"0\0"s, "parse error"},
+        {"{\"a\": 1}\0{anything}"s, "parse error"},
+        {"{\"a\": 1}\0"s, "parse error"},
+        {"\0{}"s, "parse error"},
+        {"[1\0]"s, "parse error"},
+        {"{\"a\": \"x\0y\"}"s, "parse error"},  // unescaped inside a string too
         {"{\"a\": \"\xC3\x28\"}", "not valid UTF-8"},
         {"{\"a\": \"\xED\xA0\x80\"}", "not valid UTF-8"},  // an encoded surrogate
         {"{\"a\": 1} \xFF", "not valid UTF-8"},
@@ -134,6 +137,25 @@ TEST(ParseStrict, RefusesWhatTheLocalFilesMustNotHold) {
     }
 }
 
+// A repeated key or a number beyond a double makes the file unreadable only where a record reads
+// it (see RecordReader.ReportsTheFirstFailureAsAValue): what a record skips is not looked at.
+TEST(ParseStrict, WhatARecordSkipsCannotMakeTheFileUnreadable) {
+    const std::string valid = R"("title": "t", "items": [], "colour": "red")";
+    const std::vector<std::string> skipped = {
+        R"({"a": 1, "a": 2})",
+        R"([1, [{"x": [], "y": 0, "x": []}]])",
+        R"({"b": {"c": 1, "c": 2}})",
+        "1e400",
+        "-1e400",
+        "[1" + std::string(400, '0') + "]",
+        R"({"n": 1e999, "n": 2})",
+    };
+    for (const auto& value : skipped) {
+        auto read = read_sample("{\"IGNORED\": " + value + ", " + valid + "}");
+        EXPECT_TRUE(read.ok()) << value << ": " << read.error().description;
+    }
+}
+
 TEST(ParseStrict, SurvivesDeepNesting) {
     const std::string deep = std::string(100000, '[') + std::string(100000, ']');
     EXPECT_TRUE(parse_strict(deep).ok());
@@ -148,7 +170,8 @@ TEST(ParseLenient, KeepsTheLastOfRepeatedKeys) {
 }
 
 TEST(ParseLenient, RefusesWhatIsNotOneJsonValue) {
-    for (const std::string text : {"{} x", "", "{\"a\":", "<html>", "{\"a\": \"\xC3\x28\"}"}) {
+    for (const std::string& text : {"{} x"s, ""s, "{\"a\":"s, "<html>"s, "{\"a\": \"\xC3\x28\"}"s,
+                                    "9\0not json"s, "{}\0"s, "\xEF\xBB\xBF{}"s}) {
         Result<Value, ReadError> parsed = Value{};
         EXPECT_NO_THROW(parsed = parse_lenient(text)) << text;
         EXPECT_FALSE(parsed.ok()) << text;
@@ -323,6 +346,18 @@ TEST(RecordReader, ReportsTheFirstFailureAsAValue) {
          "struct Record: field \"extra\": invalid type: a string, expected struct Item"},
         {R"({"title": "t", "note": 1, "items": [], "colour": "red"})",
          "struct Record: field \"note\": expected a string, found an integer"},
+        // What parse_strict keeps for a repeated key or a number beyond a double, once read.
+        {R"({"title": "t", "items": [], "colour": "red", "title": "u"})",
+         "invalid type: an object that repeats the key \"title\", expected struct Record"},
+        {R"({"title": "t", "items": [], "colour": "red", "IGNORED": 1, "IGNORED": 2})",
+         "repeats the key \"IGNORED\""},
+        {R"({"title": "t", "colour": "red", "items": [{"id": 1, "name": "a", "id": 2}]})",
+         "field \"items\": element 0: invalid type: an object that repeats the key \"id\""},
+        {R"({"title": "t", "colour": "red", "items": [{"id": 1e400, "name": "a"}]})",
+         "field \"id\": expected an integer without fraction or exponent within the signed "
+         "64-bit range, found a number beyond a double"},
+        {R"({"title": "t", "colour": "red", "items": [], "tags": [{"a": 1, "a": 1}]})",
+         "field \"tags\": element 0: expected a string, found an object that repeats the key"},
     };
     for (const auto& c : cases) {
         Result<sample::Record, ReadError> read = sample::Record{};

@@ -57,9 +57,10 @@ TEST(DnsApply, SetsTheTrimmedListAndSnapshotsThePreviousOne) {
     };
     for (const auto& c : cases) {
         FakeDnsBackend backend(kEthernet, c.current);
-        auto snapshot = dns_apply(backend, c.service);
-        ASSERT_TRUE(snapshot) << "current: " << c.current.value_or("(automatic)");
-        EXPECT_EQ(*snapshot, (AdapterDns{kEthernet.guid, kEthernet.friendly_name, c.snapshot}));
+        auto applied = dns_apply(backend, c.service);
+        ASSERT_TRUE(applied) << "current: " << c.current.value_or("(automatic)");
+        EXPECT_EQ(*applied,
+                  (AppliedDns{{kEthernet.guid, kEthernet.friendly_name, c.snapshot}, c.current}));
         EXPECT_EQ(backend.set_calls,
                   (std::vector<FakeDnsBackend::SetCall>{{kEthernet.guid, c.set}}));
         EXPECT_EQ(backend.lists[kEthernet.guid], c.set);
@@ -90,25 +91,23 @@ TEST(DnsApply, ReadFailuresChangeNothing) {
     EXPECT_TRUE(unreadable.set_calls.empty());
 }
 
-TEST(DnsApply, FailedSetRollsBackToThePreviousSetting) {
-    const struct {
-        std::optional<std::string> current;
-        Servers service;
-        std::optional<std::string> rollback;
-    } cases[] = {
-        {"192.168.1.1", {"1.1.1.1"}, "192.168.1.1"},
-        {std::nullopt, {"1.1.1.1"}, std::nullopt},
-        {"1.1.1.1", {"1.1.1.1"}, std::nullopt},
+TEST(DnsApply, FailedSetLeavesTheAdapterAsItWasFound) {
+    const std::optional<std::string> found[] = {
+        "192.168.1.1",
+        std::nullopt,
+        // Already the service's servers, whose snapshot is automatic: the rollback keeps them.
+        "1.1.1.1",
+        " 1.1.1.1; ",
     };
-    for (const auto& c : cases) {
-        FakeDnsBackend backend(kEthernet, c.current);
+    for (const auto& current : found) {
+        FakeDnsBackend backend(kEthernet, current);
         backend.set_dns_outcomes = {kSetFailure};
-        auto snapshot = dns_apply(backend, c.service);
-        ASSERT_FALSE(snapshot);
-        EXPECT_EQ(snapshot.error(), kSetFailure);
+        auto applied = dns_apply(backend, {"1.1.1.1"});
+        ASSERT_FALSE(applied);
+        EXPECT_EQ(applied.error(), kSetFailure);
         ASSERT_EQ(backend.set_calls.size(), 2u);
-        EXPECT_EQ(backend.set_calls[1], (FakeDnsBackend::SetCall{kEthernet.guid, c.rollback}));
-        EXPECT_EQ(backend.lists[kEthernet.guid], c.rollback);
+        EXPECT_EQ(backend.set_calls[1], (FakeDnsBackend::SetCall{kEthernet.guid, current}));
+        EXPECT_EQ(backend.lists[kEthernet.guid], current);
     }
 }
 
@@ -224,7 +223,8 @@ TEST(ChooseSnapshot, TakesTheStoredSnapshotOnlyWhenItIsSound) {
         {"none stored", std::nullopt, from_current},
         {"another adapter",
          AdapterDns{"{00000000-0000-0000-0000-000000000001}", "Wi-Fi", "10.0.0.1"}, from_current},
-        {"holds a service server", AdapterDns{kEthernet.guid, "Ethernet", "10.0.0.1;1.1.1.1"},
+        // Valid and for this adapter: only the service server in it refuses it.
+        {"holds a service server", AdapterDns{kEthernet.guid, "Ethernet", "10.0.0.1, 1.1.1.1"},
          from_current},
         {"not valid", AdapterDns{kEthernet.guid, "Ethernet", "10.0.0.1;10.0.0.2"}, from_current},
     };

@@ -173,13 +173,14 @@ TEST_F(SimulatedNetworkTest, SaveCreatesPrivateFolders) {
 TEST_F(SimulatedNetworkTest, ApplyAndRestoreRoundTrip) {
     save(two_adapters());
     SimulatedDnsBackend backend(file_);
-    auto snapshot = dns_apply(backend, {"10.0.0.1", "10.0.0.2"});
-    ASSERT_TRUE(snapshot);
-    EXPECT_EQ(*snapshot, (AdapterDns{kWifiGuid, "وای‌فای", std::nullopt}));
+    auto applied = dns_apply(backend, {"10.0.0.1", "10.0.0.2"});
+    ASSERT_TRUE(applied);
+    const AdapterDns& snapshot = applied->snapshot;
+    EXPECT_EQ(snapshot, (AdapterDns{kWifiGuid, "وای‌فای", std::nullopt}));
     EXPECT_EQ(dns_applied(backend, {"10.0.0.2"}).value(), true);
     EXPECT_EQ(load().adapters[1].name_servers, "10.0.0.1,10.0.0.2");
 
-    ASSERT_TRUE(backend.set_dns(snapshot->guid, snapshot->name_servers));
+    ASSERT_TRUE(backend.set_dns(snapshot.guid, snapshot.name_servers));
     EXPECT_EQ(load(), two_adapters());
 }
 

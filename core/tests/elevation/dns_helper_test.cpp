@@ -2,8 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <string>
 #include <system_error>
+
+#ifndef _WIN32
+#include <sys/resource.h>
+#endif
 
 #include "common/sha256.h"
 #include "elevation/elevation_client.h"
@@ -142,6 +147,13 @@ TEST_F(HelperRun, AnApplyWithoutServersFailsInTheApply) {
     EXPECT_TRUE(backend_.calls.empty());
 }
 
+TEST_F(HelperRun, AppliesTheServersThatAreNotBlank) {
+    const auto apply =
+        build_elevation_request(root(), ElevationOp::Apply, {"", "10.0.0.1", " "}, std::nullopt);
+    EXPECT_EQ(run_dns_helper(written(apply, ElevationOp::Apply), backend_), kHelperSucceeded);
+    EXPECT_EQ(backend_.lists[kGuid], "10.0.0.1");
+}
+
 TEST_F(HelperRun, ARequestEditedAfterItWasWrittenIsRefusedUnread) {
     const auto apply = request(ElevationOp::Apply);
     const HelperArgs args = written(apply, ElevationOp::Apply);
@@ -192,25 +204,61 @@ TEST_F(HelperRun, AnUnreadableRequestEndsWithExitCodeOne) {
     EXPECT_TRUE(backend_.calls.empty());
 }
 
-TEST_F(HelperRun, AnApplyThatCannotBeReportedIsPutBack) {
-    const auto apply = request(ElevationOp::Apply);
-    const HelperArgs args = written(apply, ElevationOp::Apply);
-    write_bytes(apply.result_path, "planted");  // the result file cannot be created new
+TEST_F(HelperRun, AResultPathThatIsTakenStopsTheHelperBeforeItActs) {
+    for (const ElevationOp op : {ElevationOp::Apply, ElevationOp::Restore}) {
+        // On the service's servers already: an apply would report a snapshot of automatic DNS.
+        FakeDnsBackend backend(kEthernet, "10.0.0.2,10.0.0.1");
+        const auto planted = request(op, kEthernet);
+        const HelperArgs args = written(planted, op);
+        write_bytes(planted.result_path, "planted");
 
-    EXPECT_EQ(run_dns_helper(args, backend_), kHelperFailed);
-    EXPECT_EQ(backend_.set_calls,
-              (std::vector<SetCall>{{kGuid, "10.0.0.1,10.0.0.2"}, {kGuid, "192.168.1.1"}}));
-    EXPECT_EQ(backend_.lists[kGuid], "192.168.1.1");
-    EXPECT_EQ(read_bytes(apply.result_path), "planted");
+        EXPECT_EQ(run_dns_helper(args, backend), kHelperFailed);
+        EXPECT_TRUE(backend.calls.empty());
+        EXPECT_EQ(backend.lists[kGuid], "10.0.0.2,10.0.0.1");
+        EXPECT_EQ(read_bytes(planted.result_path), "planted");
+    }
 }
 
-TEST_F(HelperRun, ARestoreThatCannotBeReportedStillFollowsItsOutcome) {
-    const auto restore = request(ElevationOp::Restore, kEthernet);
-    const HelperArgs args = written(restore, ElevationOp::Restore);
-    write_bytes(restore.result_path, "planted");
-    EXPECT_EQ(run_dns_helper(args, backend_), kHelperSucceeded);
-    EXPECT_EQ(backend_.set_calls, (std::vector<SetCall>{{kGuid, std::nullopt}}));
+#ifndef _WIN32
+// Files of this process cannot grow past a few bytes while it lives.
+class FileSizeLimit {
+public:
+    FileSizeLimit() {
+        ::getrlimit(RLIMIT_FSIZE, &saved_);
+        previous_handler_ = std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit tiny{8, saved_.rlim_max};
+        ::setrlimit(RLIMIT_FSIZE, &tiny);
+    }
+    ~FileSizeLimit() {
+        ::setrlimit(RLIMIT_FSIZE, &saved_);
+        std::signal(SIGXFSZ, previous_handler_);
+    }
+
+private:
+    rlimit saved_{};
+    void (*previous_handler_)(int) = nullptr;
+};
+
+TEST_F(HelperRun, AnApplyThatCannotBeReportedLeavesTheAdapterAsItWasFound) {
+    // A list that is exactly the service's servers: its snapshot is automatic DNS, which is for a
+    // later restore, not for undoing this apply.
+    for (const std::string found : {"192.168.1.1", "10.0.0.2, 10.0.0.1"}) {
+        FakeDnsBackend backend(kEthernet, found);
+        const auto apply = request(ElevationOp::Apply);
+        const HelperArgs args = written(apply, ElevationOp::Apply);
+        int exit_code = 0;
+        {
+            FileSizeLimit limit;
+            exit_code = run_dns_helper(args, backend);
+        }
+        EXPECT_EQ(exit_code, kHelperFailed);
+        EXPECT_EQ(backend.set_calls,
+                  (std::vector<SetCall>{{kGuid, "10.0.0.1,10.0.0.2"}, {kGuid, found}}));
+        EXPECT_EQ(backend.lists[kGuid], found);
+        EXPECT_FALSE(fs::exists(apply.result_path));
+    }
 }
+#endif
 
 TEST_F(HelperRun, NeverWritesThroughALinkAtTheResultPath) {
     const auto apply = request(ElevationOp::Apply);
@@ -225,7 +273,7 @@ TEST_F(HelperRun, NeverWritesThroughALinkAtTheResultPath) {
 
     EXPECT_EQ(run_dns_helper(args, backend_), kHelperFailed);
     EXPECT_FALSE(fs::exists(target));
-    EXPECT_EQ(backend_.lists[kGuid], "192.168.1.1");
+    EXPECT_TRUE(backend_.calls.empty());
 }
 
 #ifndef _WIN32
@@ -243,7 +291,7 @@ TEST_F(HelperRun, NeverWritesIntoAFolderReachedThroughALink) {
     EXPECT_EQ(run_dns_helper({request_path, ElevationOp::Apply, apply.nonce, digest}, backend_),
               kHelperFailed);
     EXPECT_EQ(names_in(root() / "real"), std::vector<std::string>{"op-1.json"});
-    EXPECT_EQ(backend_.lists[kGuid], "192.168.1.1");
+    EXPECT_TRUE(backend_.calls.empty());
 }
 #endif
 

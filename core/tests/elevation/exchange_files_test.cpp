@@ -35,16 +35,29 @@ TEST_F(ExchangeFiles, ReadsOnlySmallRegularFiles) {
     EXPECT_FALSE(read_exchange_file(at("missing.json")));
 }
 
+// Creates the file and writes the bytes into it, as the helper does with its result.
+Status<std::string> create_and_write(const fs::path& path, std::string_view bytes) {
+    auto file = create_exchange_file(path);
+    if (!file) {
+        return fail(std::move(file).error());
+    }
+    return std::move(*file).write(bytes);
+}
+
 TEST_F(ExchangeFiles, CreatesOnlyANewFile) {
-    ASSERT_TRUE(create_exchange_file(at("result.json"), "{\"ok\":true}"));
+    auto file = create_exchange_file(at("result.json"));
+    ASSERT_TRUE(file);
+    // Claimed at once: nothing else can be created there before the bytes are known.
+    EXPECT_FALSE(create_exchange_file(at("result.json")));
+    ASSERT_TRUE(std::move(*file).write("{\"ok\":true}"));
     EXPECT_EQ(read_bytes(at("result.json")), "{\"ok\":true}");
 
-    const auto again = create_exchange_file(at("result.json"), "{\"ok\":false}");
+    const auto again = create_and_write(at("result.json"), "{\"ok\":false}");
     ASSERT_FALSE(again);
     EXPECT_NE(again.error().find("result.json"), std::string::npos) << again.error();
     EXPECT_EQ(read_bytes(at("result.json")), "{\"ok\":true}");
 
-    EXPECT_FALSE(create_exchange_file(at("missing") / "result.json", "{}"));
+    EXPECT_FALSE(create_exchange_file(at("missing") / "result.json"));
     EXPECT_FALSE(fs::exists(at("missing")));
 }
 
@@ -55,7 +68,7 @@ TEST_F(ExchangeFiles, NeverCreatesThroughALink) {
     if (linked) {
         GTEST_SKIP() << "no symbolic links here: " << linked.message();
     }
-    EXPECT_FALSE(create_exchange_file(at("result.json"), "{}"));
+    EXPECT_FALSE(create_and_write(at("result.json"), "{}"));
     EXPECT_TRUE(names_in(at("outside")).empty());
 }
 
@@ -66,7 +79,7 @@ TEST_F(ExchangeFiles, NeverCreatesInAFolderThatIsALink) {
     if (linked) {
         GTEST_SKIP() << "no symbolic links here: " << linked.message();
     }
-    EXPECT_FALSE(create_exchange_file(at("link") / "result.json", "{}"));
+    EXPECT_FALSE(create_and_write(at("link") / "result.json", "{}"));
     EXPECT_TRUE(names_in(at("outside")).empty());
 }
 

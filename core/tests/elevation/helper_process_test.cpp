@@ -123,6 +123,36 @@ TEST_F(HelperProcess, AFailedOperationComesBackAsAResult) {
     EXPECT_EQ(exit_code_, 1u);
 }
 
+TEST_F(HelperProcess, AnyLongListItTookIsRestored) {
+    std::string twenty;
+    for (int i = 1; i <= 20; ++i) {
+        twenty += (i == 1 ? "192.168.1." : ", 192.168.1.") + std::to_string(i);
+    }
+    const SimulatedNetwork many{kGuid, {{kGuid, "اترنت", twenty}}};
+    save(many);
+    const auto applied = run(write(ElevationOp::Apply, kServiceServers));
+    ASSERT_EQ(applied.snapshot, (AdapterDns{kGuid, "اترنت", twenty}));
+
+    EXPECT_EQ(run(write(ElevationOp::Restore, kServiceServers, applied.snapshot)),
+              (ElevationResult{true, std::nullopt, std::nullopt}));
+    EXPECT_EQ(exit_code_, 0u);
+    EXPECT_EQ(network(), many);
+}
+
+TEST_F(HelperProcess, AnEmptyEntryAmongTheServersIsDropped) {
+    const auto applied = run(write(ElevationOp::Apply, {"10.0.0.1", ""}));
+    EXPECT_EQ(exit_code_, 0u);
+    EXPECT_TRUE(applied.ok) << applied.error.value_or("");
+    EXPECT_EQ(network().adapters[0].name_servers, "10.0.0.1");
+}
+
+TEST_F(HelperProcess, ASnapshotWhoseGuidDoesNotParseFailsWithTheParsersText) {
+    EXPECT_EQ(run(write(ElevationOp::Restore, {}, AdapterDns{"{not-a-guid}", "E", std::nullopt})),
+              (ElevationResult{false, "خطای داخلی: GUID نامعتبر: {not-a-guid}", std::nullopt}));
+    EXPECT_EQ(exit_code_, 1u);
+    EXPECT_EQ(network(), kHomeNetwork);
+}
+
 TEST_F(HelperProcess, TheRequestFilesOperationWinsOverTheSwitch) {
     save({kGuid, {{kGuid, "اترنت", "10.0.0.1,10.0.0.2"}}});
     const auto restore = write(ElevationOp::Restore, {}, AdapterDns{kGuid, "اترنت", "192.168.1.1"});
@@ -285,7 +315,7 @@ INSTANTIATE_TEST_SUITE_P(
                        r.snapshot = AdapterDns{"../../etc", "E", std::nullopt};
                    });
                },
-               kHelperRefused},
+               kHelperFailed},
         BadRun{"a snapshot with something else than addresses",
                [](HelperProcess& t) {
                    return apply_parameters(t, [](auto& r) {

@@ -59,10 +59,37 @@ TEST_F(HelperProcess, ApplyRoundTripEndsInTheAdaptersOwnError) {
     const std::string expected =
         adapter ? "خطای ویندوز (127): Win32 error 127" : dns::display_text(adapter.error());
 
-    const auto request = build_elevation_request(data_, ElevationOp::Apply, kServiceServers, {});
-    EXPECT_EQ(run(request, write(request)), (ElevationResult{false, expected, std::nullopt}));
+    // An empty entry (a plan with one resolver) gets as far as the adapter too.
+    for (const auto& servers : {kServiceServers, std::vector<std::string>{"10.0.0.1", ""}}) {
+        const auto request = build_elevation_request(data_, ElevationOp::Apply, servers, {});
+        EXPECT_EQ(run(request, write(request)), (ElevationResult{false, expected, std::nullopt}));
+        EXPECT_EQ(exit_code_, 1u);
+        EXPECT_TRUE(names_in(data_).empty());
+    }
+}
+
+TEST_F(HelperProcess, RestoreOfASnapshotWhoseGuidDoesNotParseFailsWithTheParsersText) {
+    const auto request = build_elevation_request(
+        data_, ElevationOp::Restore, {}, dns::AdapterDns{"{not-a-guid}", "E", std::nullopt});
+    EXPECT_EQ(run(request, write(request)),
+              (ElevationResult{false, "خطای داخلی: GUID نامعتبر: {not-a-guid}", std::nullopt}));
     EXPECT_EQ(exit_code_, 1u);
-    EXPECT_TRUE(names_in(data_).empty());
+}
+
+TEST_F(HelperProcess, RestoreOfALongSnapshotGetsAsFarAsTheAdapter) {
+    if (dns::system_dns_api().set_interface_dns_settings != nullptr) {
+        GTEST_SKIP() << "this system could really change its DNS settings";
+    }
+    std::string twenty;
+    for (int i = 1; i <= 20; ++i) {
+        twenty += (i == 1 ? "192.168.1." : ",192.168.1.") + std::to_string(i);
+    }
+    const auto request = build_elevation_request(
+        data_, ElevationOp::Restore, {},
+        dns::AdapterDns{"{6B29FC40-CA47-1067-B31D-00DD010662DA}", "E", twenty});
+    EXPECT_EQ(run(request, write(request)),
+              (ElevationResult{false, "خطای ویندوز (127): Win32 error 127", std::nullopt}));
+    EXPECT_EQ(exit_code_, 1u);
 }
 
 TEST_F(HelperProcess, RestoreWithoutSnapshotComesBackAsAResult) {

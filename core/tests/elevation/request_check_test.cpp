@@ -199,10 +199,36 @@ INSTANTIATE_TEST_SUITE_P(
                   kBadServers},
         CheckCase{"a zone", changed(valid_apply(), [](auto& r) { r.servers = {"fe80::1%12"}; }),
                   kBadServers},
+        // The service sends an empty secondary for a plan with one resolver; the apply drops it.
+        CheckCase{"an empty entry",
+                  changed(valid_apply(),
+                          [](auto& r) {
+                              r.servers = {"10.0.0.1", ""};
+                          }),
+                  std::nullopt},
         CheckCase{"a blank entry",
                   changed(valid_apply(),
                           [](auto& r) {
-                              r.servers = {"10.0.0.1", " "};
+                              r.servers = {" \t", "10.0.0.1"};
+                          }),
+                  std::nullopt},
+        CheckCase{"only blank entries: left to the apply, which refuses them",
+                  changed(valid_apply(),
+                          [](auto& r) {
+                              r.servers = {"", " "};
+                          }),
+                  std::nullopt},
+        CheckCase{"eight servers and blank entries",
+                  changed(valid_apply(),
+                          [](auto& r) {
+                              r.servers = addresses(8);
+                              r.servers.insert(r.servers.begin(), 3, "");
+                          }),
+                  std::nullopt},
+        CheckCase{"a blank entry beside one that is no address",
+                  changed(valid_apply(),
+                          [](auto& r) {
+                              r.servers = {"", "10.0.0.1 x"};
                           }),
                   kBadServers},
         CheckCase{"a line break inside",
@@ -222,8 +248,11 @@ INSTANTIATE_TEST_SUITE_P(
         CheckCase{"automatic", valid_restore(std::nullopt), std::nullopt},
         CheckCase{"addresses separated by commas and blanks",
                   valid_restore("192.168.1.1, 8.8.8.8 fe80::1"), std::nullopt},
-        CheckCase{"eight addresses", valid_restore(joined(addresses(8))), std::nullopt},
-        CheckCase{"nine addresses", valid_restore(joined(addresses(9))), kBadServers},
+        CheckCase{"nine addresses", valid_restore(joined(addresses(9))), std::nullopt},
+        // A snapshot the program took is restorable however long the list was.
+        CheckCase{"two hundred addresses", valid_restore(joined(addresses(200))), std::nullopt},
+        CheckCase{"many addresses and one that is not",
+                  valid_restore(joined(addresses(200)) + ",dns.example.com"), kBadServers},
         CheckCase{"a semicolon", valid_restore("1.1.1.1;8.8.8.8"), kBadServers},
         CheckCase{"a tab", valid_restore("1.1.1.1\t8.8.8.8"), kBadServers},
         CheckCase{"an empty list", valid_restore(""), kBadServers},
@@ -233,10 +262,11 @@ INSTANTIATE_TEST_SUITE_P(
             changed(valid_restore("1.1.1.1"),
                     [](auto& r) { r.snapshot->guid = "6b29fc40-ca47-1067-b31d-00dd010662da"; }),
             std::nullopt},
+        // Left to the restore, which fails with the GUID parser's own text.
         CheckCase{
             "a guid that is no GUID",
             changed(valid_restore("1.1.1.1"), [](auto& r) { r.snapshot->guid = "{not-a-guid}"; }),
-            dns::DnsError::internal("GUID نامعتبر: {not-a-guid}")},
+            std::nullopt},
         CheckCase{"a restore without a snapshot: left to the restore, which refuses it",
                   changed(valid_restore(std::nullopt), [](auto& r) { r.snapshot.reset(); }),
                   std::nullopt},

@@ -98,6 +98,11 @@ std::vector<ReadCase> read_cases() {
         {"text_after_object", full_object() + " x", AppState{}},
         {"second_value_after_object", full_object() + "{}", AppState{}},
         {"byte_order_mark", "\xEF\xBB\xBF" + full_object(), AppState{}},
+        {"nul_and_more_after_object", full_object() + std::string("\0{}", 3), AppState{}},
+        {"repeated_key_inside_undeclared_value",
+         full_object(R"("extra": {"a": 1, "a": {"b": 2, "b": 3}}, )"), connected_state()},
+        {"number_beyond_a_double_in_undeclared_value", full_object(R"("version": 1e400, )"),
+         connected_state()},
         {"invalid_utf8_in_text",
          R"({"connected": true, "servers": ["10.0.0.1"], "applied_at": ")"
          "\xC3\x28"

@@ -72,5 +72,66 @@ TEST_F(WindowsCredential, ABlobThatIsNotUtf8IsAFileErrorAndStaysStored) {
     CredFree(credential);
 }
 
+// Refusals of the Credential Manager that Wine does not produce, from stand-ins that fail the way
+// the system does: FALSE, with the code left for GetLastError.
+DWORD refusal = 0;
+
+BOOL WINAPI refuse_read(LPCWSTR, DWORD, DWORD, PCREDENTIALW*) {
+    SetLastError(refusal);
+    return FALSE;
+}
+BOOL WINAPI refuse_write(PCREDENTIALW, DWORD) {
+    SetLastError(refusal);
+    return FALSE;
+}
+BOOL WINAPI refuse_delete(LPCWSTR, DWORD, DWORD) {
+    SetLastError(refusal);
+    return FALSE;
+}
+VOID WINAPI free_nothing(PVOID) {}
+
+const CredentialApi kRefusingApi{&refuse_read, &refuse_write, &refuse_delete, &free_nothing};
+
+template <class Outcome>
+std::optional<StoreError> error_of(const Outcome& outcome) {
+    if (outcome.ok()) {
+        return std::nullopt;
+    }
+    return outcome.error();
+}
+
+TEST(WindowsCredentialRefusal, GivesTheCodeSaveThatNotFoundIsNoTokenOnReadAndDelete) {
+    struct Case {
+        DWORD code;
+        // Nothing: success (get: no token).
+        std::optional<StoreError> get;
+        std::optional<StoreError> set;
+        std::optional<StoreError> remove;
+    };
+    const Case cases[] = {
+        {ERROR_NOT_FOUND, std::nullopt, StoreError::Win32{ERROR_NOT_FOUND}, std::nullopt},
+        {ERROR_ACCESS_DENIED, StoreError::Win32{ERROR_ACCESS_DENIED},
+         StoreError::Win32{ERROR_ACCESS_DENIED}, StoreError::Win32{ERROR_ACCESS_DENIED}},
+        {ERROR_NO_SUCH_LOGON_SESSION, StoreError::Win32{ERROR_NO_SUCH_LOGON_SESSION},
+         StoreError::Win32{ERROR_NO_SUCH_LOGON_SESSION},
+         StoreError::Win32{ERROR_NO_SUCH_LOGON_SESSION}},
+        {ERROR_INVALID_PARAMETER, StoreError::Win32{ERROR_INVALID_PARAMETER},
+         StoreError::Win32{ERROR_INVALID_PARAMETER}, StoreError::Win32{ERROR_INVALID_PARAMETER}},
+    };
+    WindowsCredentialStore store(test_target_name(), kRefusingApi);
+    for (const auto& c : cases) {
+        refusal = c.code;
+        const auto token = store.get();
+        EXPECT_EQ(error_of(token), c.get) << c.code;
+        if (token.ok()) {
+            EXPECT_EQ(*token, std::nullopt) << c.code;
+        }
+        EXPECT_EQ(error_of(store.set("token")), c.set) << c.code;
+        EXPECT_EQ(error_of(store.remove()), c.remove) << c.code;
+    }
+    refusal = ERROR_ACCESS_DENIED;
+    EXPECT_EQ(store.get().error().display_text(), "خطای ذخیره\u200Cسازی اعتبارنامه (کد 5)");
+}
+
 }  // namespace
 }  // namespace veldrix::token
