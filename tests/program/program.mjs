@@ -17,6 +17,8 @@ export const artifactsDir = join(repoRoot, "test-artifacts/program");
 
 const run = promisify(execFile);
 
+export const pageUrl = "veldrix-app://localhost/index.html";
+
 export function freePort() {
   return new Promise((resolvePort, reject) => {
     const server = createServer();
@@ -133,6 +135,29 @@ export async function requestClose(id) {
   await run("/usr/bin/python3", [join(here, "close_window.py"), id]);
 }
 
+// Turns the mouse wheel at a point of the screen by whole notches (positive: away from the user)
+// while the named keys (X keysym names such as "Control_L") are held.
+export async function turnWheel(x, y, notches, heldKeys = []) {
+  await run("/usr/bin/python3", [join(here, "keyboard_wheel.py"), "wheel", ...[x, y, notches].map(String), ...heldKeys]);
+}
+
+// Presses key chords in turn, each as keysym names joined by "+" ("Control_L+plus").
+export async function pressKeys(...chords) {
+  await run("/usr/bin/python3", [join(here, "keyboard_wheel.py"), "keys", ...chords]);
+}
+
+// The window's ICCCM state as the window manager keeps it: "Normal", "Iconic" (minimised) or
+// "Withdrawn"; undefined when the window has none.
+export async function windowState(id) {
+  return (await windowProperty(id, "WM_STATE")).match(/window state: (\w+)/)?.[1];
+}
+
+// The window that the window manager reports as active.
+export async function activeWindow() {
+  const { stdout } = await run("xprop", ["-root", "_NET_ACTIVE_WINDOW"]);
+  return stdout.match(/window id # (0x[0-9a-f]+)/)?.[1];
+}
+
 // Runs in the page before its scripts: keeps a handle on the channel's "bridge" object that the
 // page's own shim connects to, and records the events the bridge emits.
 export function captureBridge() {
@@ -157,6 +182,30 @@ export function captureBridge() {
       real = value;
     },
   });
+}
+
+// Attaches puppeteer to the running program's page, with the bridge captured (captureBridge), once
+// the page has signalled ready.
+export async function attachToPage(debugPort) {
+  const browser = await waitFor("the remote-debugging port", () =>
+    puppeteer.connect({ browserURL: `http://127.0.0.1:${debugPort}`, defaultViewport: null }),
+  );
+  const page = await waitFor("the page", async () => (await browser.pages()).find((p) => p.url() === pageUrl));
+  await page.evaluateOnNewDocument(captureBridge);
+  await page.reload();
+  await page.waitForFunction(() => document.documentElement.dataset.ready === "true" && window.__testBridge);
+  return { browser, page };
+}
+
+// Calls a command or shell operation through the captured bridge; answers its reply
+// ({ ok, value } or { ok, error }).
+export function callBridge(page, name, args = {}) {
+  return page.evaluate((n, a) => new Promise((resolve) => window.__testBridge.call(n, a, resolve)), name, args);
+}
+
+// The events the captured bridge has emitted so far.
+export function bridgeEvents(page) {
+  return page.evaluate(() => window.__testEvents);
 }
 
 // A private D-Bus session whose Secret Service is a fresh, unlocked gnome-keyring with its files
@@ -231,29 +280,4 @@ export async function startServiceStandin() {
     return (await fetch(`${base}/api/ping`)).ok;
   });
   return { base, stop: () => standin.kill("SIGKILL") };
-}
-
-export const PAGE_URL = "veldrix-app://localhost/index.html";
-
-// Attaches to the running program's page over the remote-debugging port and reloads it with
-// captureBridge in place, so that the test can call the bridge and read its events.
-export async function attachToPage(debugPort) {
-  const browser = await waitFor("the remote-debugging port", () =>
-    puppeteer.connect({ browserURL: `http://127.0.0.1:${debugPort}`, defaultViewport: null }),
-  );
-  const page = await waitFor("the page", async () => (await browser.pages()).find((p) => p.url() === PAGE_URL));
-  await page.evaluateOnNewDocument(captureBridge);
-  await page.reload();
-  await page.waitForFunction(() => document.documentElement.dataset.ready === "true" && window.__testBridge);
-  return { browser, page };
-}
-
-// One call through the page's bridge: its reply, {ok, value} or {ok, error}.
-export function callBridge(page, name, args = {}) {
-  return page.evaluate((n, a) => new Promise((resolve) => window.__testBridge.call(n, a, resolve)), name, args);
-}
-
-// The events the bridge has emitted to the page since it was attached.
-export function bridgeEvents(page) {
-  return page.evaluate(() => window.__testEvents);
 }

@@ -16,7 +16,6 @@ import {
   freePort,
   isolatedEnvironment,
   mainWindowId,
-  PAGE_URL,
   programWindows,
   requestClose,
   screenSize,
@@ -26,6 +25,7 @@ import {
   windowProperty,
 } from "./program.mjs";
 
+const PAGE_URL = "veldrix-app://localhost/index.html";
 const IDENTIFIER = "com.bramblewort.veldrix";
 
 describe("the program", { timeout: 180000 }, () => {
@@ -36,7 +36,7 @@ describe("the program", { timeout: 180000 }, () => {
   let page;
   let windowId;
 
-  const call = (name, args = {}) => callBridge(page, name, args);
+  const call = (name, args) => callBridge(page, name, args);
   const events = () => bridgeEvents(page);
   const mapState = async () => (await windowInfo(windowId)).mapState;
   // The tray icon: the program's small window inside the tray.
@@ -184,10 +184,10 @@ describe("the program", { timeout: 180000 }, () => {
     assert.deepEqual(await call("plugin:autostart|is_enabled"), { ok: true, value: false });
   });
 
-  it("registers the veldrix URL scheme for the user", () => {
-    const entry = readFileSync(
-      join(environment.env.XDG_DATA_HOME, "applications/veldrix-url-handler.desktop"),
-      "utf8",
+  it("registers the veldrix URL scheme for the user", async () => {
+    // Registration runs beside the start-up, on a thread of its own.
+    const entry = await waitFor("the URL handler entry", () =>
+      readFileSync(join(environment.env.XDG_DATA_HOME, "applications/veldrix-url-handler.desktop"), "utf8"),
     );
     assert.match(entry, /^MimeType=x-scheme-handler\/veldrix;$/m);
     assert.match(entry, /^Exec="[^"]*\/veldrix" %u$/m);
@@ -203,7 +203,7 @@ describe("the program", { timeout: 180000 }, () => {
   it("takes a second start's veldrix: URL to the sign-in, never to the page, then brings the window forward", async () => {
     const opened = await call("plugin:event|listen", { event: "deep-link-opened", target: { kind: "Any" }, handler: 1 });
     assert.equal(opened.ok, true);
-    const authError = await call("plugin:event|listen", { event: "auth-error", target: { kind: "Any" }, handler: 2 });
+    const refusal = await call("plugin:event|listen", { event: "auth-error", target: { kind: "Any" }, handler: 2 });
     const focus = await call("plugin:event|listen", { event: "window-focused", target: { kind: "Any" }, handler: 3 });
 
     // No sign-in is pending in this program, so the callback is refused.
@@ -214,7 +214,7 @@ describe("the program", { timeout: 180000 }, () => {
     const refused = await waitFor("the auth-error event", async () =>
       (await events()).find((e) => e.name === "auth-error"),
     );
-    assert.deepEqual(refused, { name: "auth-error", payload: "درخواست ورود معتبر نیست", listenerId: authError.value });
+    assert.deepEqual(refused, { name: "auth-error", payload: "درخواست ورود معتبر نیست", listenerId: refusal.value });
     await waitFor("the window to come forward", async () => (await windowInfo(windowId)).mapState === "IsViewable");
     const focused = await waitFor("the focus event", async () =>
       (await events()).find((e) => e.name === "window-focused"),

@@ -65,8 +65,12 @@ Status<std::string> register_url_scheme(const UrlSchemeHandler& handler,
                                 "\nExec=" + desktop_exec_value(handler.executable, "%u") +
                                 "\nTerminal=false\nNoDisplay=true\nMimeType=x-scheme-handler/" +
                                 handler.scheme + ";\n";
-    auto written = write_desktop_file(
-        platform::path_from_utf8(location) / platform::path_from_utf8(file_name), content);
+    const auto file = platform::path_from_utf8(location) / platform::path_from_utf8(file_name);
+    // Unchanged since an earlier start: nothing to write and no tool to run.
+    if (desktop_file_holds(file, content)) {
+        return {};
+    }
+    auto written = write_desktop_file(file, content);
     if (!written) {
         return written;
     }

@@ -54,12 +54,13 @@ Result<std::unique_ptr<Application>, std::string> setup(
     shell.bridge().set_page_commands(application->dispatcher.get());
 
     handle_sign_in_callbacks(shell, *application);
-    // The program's schemes for the current user; a failure is ignored.
-    auto registered = executable ? shell.url_scheme().register_schemes(
-                                       shell.configuration().product_name, *executable)
-                                 : Status<std::string>(fail(executable.error()));
-    if (!registered) {
-        log::debug(kShellLogTarget, "URL scheme not registered: " + registered.error());
+    // The program's schemes for the current user, off the path to the first paint; a failure is
+    // ignored.
+    if (executable) {
+        shell.url_scheme().register_schemes_in_background(shell.configuration().product_name,
+                                                          *executable);
+    } else {
+        log::debug(kShellLogTarget, "URL scheme not registered: " + executable.error());
     }
     shell.create_tray();
 

@@ -10,8 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "common/result.h"
-
 namespace veldrix::shell {
 
 // The URL that a command line (the program's path first) opens: its one argument, when that parses
@@ -34,9 +32,11 @@ public:
     // announced; any other command line is ignored.
     void handle_arguments(const QStringList& arguments);
 
-    // Registers every scheme for the current user with the program as its handler.
-    Status<std::string> register_schemes(const std::string& app_name,
-                                         const std::filesystem::path& executable) const;
+    // Registers every scheme for the current user with the program as its handler, on a thread of
+    // its own so that start-up does not wait for the desktop's tools; a failure there is logged and
+    // otherwise ignored.
+    void register_schemes_in_background(const std::string& app_name,
+                                        const std::filesystem::path& executable) const;
 
 signals:
     // The JSON text of the array of opened URLs. A sign-in callback carries its code and state:
