@@ -281,3 +281,10 @@ export async function startServiceStandin() {
   });
   return { base, stop: () => standin.kill("SIGKILL") };
 }
+
+// Lets go of the page and kills the program at once, as a crash or a power cut would end it.
+export async function killProgram(browser, program) {
+  await browser?.disconnect().catch(() => undefined);
+  program?.kill("SIGKILL");
+  await program?.exited;
+}

@@ -18,6 +18,7 @@ import {
   callBridge,
   freePort,
   isolatedEnvironment,
+  killProgram,
   startProgram,
   startSecretService,
   startServiceStandin,
@@ -59,11 +60,7 @@ describe("signing in through the browser", { timeout: 180000 }, () => {
     ({ browser, page } = await attachToPage(debugPort));
   }
 
-  async function stop() {
-    await browser?.disconnect().catch(() => undefined);
-    program?.kill("SIGKILL");
-    await program?.exited;
-  }
+  const stop = () => killProgram(browser, program);
 
   before(async () => {
     assert.ok(process.env.DISPLAY, "the tests need an X display (xvfb-run)");
