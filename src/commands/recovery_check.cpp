@@ -4,6 +4,7 @@
 #include <mutex>
 #include <utility>
 
+#include "active_adapter_dns.h"
 #include "common/debug_text.h"
 #include "dns/dns_control.h"
 #include "elevated_dns_op.h"
@@ -51,16 +52,11 @@ RecoveryOutcome recover_dns_if_needed(app::AppHandle& app, const AppContext& con
     const auto state = state::load_state(context.data_dir);
     const auto known = known_dns_servers(state);
 
-    const auto backend = context.system->dns_backend();
-    const auto adapter = backend->active_adapter();
-    if (!adapter) {
+    const auto active = read_active_adapter_dns(context);
+    if (!active) {
         return {};
     }
-    const auto configured = backend->get_dns(adapter->guid);
-    if (!configured) {
-        return {};
-    }
-    const auto current = dns::split_servers(configured->value_or(std::string()));
+    const auto& current = active->current;
     log_info("DNS recovery check: current=" + text::debug_list(current) + " known=" +
              text::debug_list(known) + " state_connected=" + (state.connected ? "true" : "false"));
 
@@ -74,7 +70,7 @@ RecoveryOutcome recover_dns_if_needed(app::AppHandle& app, const AppContext& con
         return {};
     }
 
-    const auto plan = dns::choose_snapshot(state.applied, *adapter, current, known);
+    const auto plan = dns::choose_snapshot(state.applied, active->adapter, current, known);
     const auto label = plan.friendly_name + " (" + plan.guid + ")";
     log_info("DNS recovery: restoring " + dns::debug_text(plan));
     auto restored = run_elevated_dns_op(context, elevation::ElevationOp::Restore, known, plan,
@@ -93,9 +89,13 @@ RecoveryOutcome recover_dns_if_needed(app::AppHandle& app, const AppContext& con
     const bool flushed = context.system->flush_dns_cache();
     log_info(std::string("DNS recovery: resolver cache flushed=") + (flushed ? "true" : "false"));
 
-    state::AppState reset;
-    reset.known_servers = state.known_servers;
-    (void)state::save_state(context.data_dir, reset);
+    // A snapshot of another adapter stays recorded: that adapter may still carry the service's
+    // servers, and its snapshot is the only way back to its own setting.
+    if (!state.applied || state.applied->guid == plan.guid) {
+        state::AppState reset;
+        reset.known_servers = state.known_servers;
+        (void)state::save_state(context.data_dir, reset);
+    }
 
     auto notice = recovery::recovery_notice_text(probe_status(context));
     notify_recovered(app, context, notice);
@@ -105,7 +105,11 @@ RecoveryOutcome recover_dns_if_needed(app::AppHandle& app, const AppContext& con
 
 void notify_recovered(app::AppHandle& app, const AppContext& context, const std::string& text) {
     context.recovery_notice->with([&](std::optional<std::string>& slot) { slot = text; });
-    app.emit_event("connection-recovered", nlohmann::json{{"message", text}});
+    app.emit_event("connection-recovered", recovery_notice_json(text));
+}
+
+nlohmann::json recovery_notice_json(const std::string& text) {
+    return nlohmann::json{{"message", text}};
 }
 
 std::string restore_failure_text(const std::optional<std::string>& error) {

@@ -111,10 +111,11 @@ describe("signing in through the browser", { timeout: 180000 }, () => {
   it("never hands the callback address, its code or its state to the page or the log", async () => {
     const seen = await events();
     assert.deepEqual(
-      seen.filter((e) => e.name !== "auth-success"),
+      seen.filter((e) => e.name === "auth-error" || e.name === "deep-link-opened"),
       [],
       "no auth-error and no opened-URL event reached the page",
     );
+    assert.doesNotMatch(JSON.stringify(seen), /veldrix:|code=|state=/);
     const log = readFileSync(join(environment.env.XDG_DATA_HOME, IDENTIFIER, "logs/Veldrix.log"), "utf8");
     assert.doesNotMatch(log + program.output, /veldrix:\/\/auth|code=|state=|challenge=/);
   });

@@ -1,11 +1,15 @@
 #include "setup.h"
 
+#include <functional>
+#include <thread>
+
 #include "all_command_handlers.h"
 #include "app/service_addresses.h"
 #include "auth/url.h"
 #include "bridge.h"
 #include "browser_sign_in.h"
 #include "common/data_folder.h"
+#include "connection_monitor.h"
 #include "log/log.h"
 #include "shell.h"
 #include "shell_log.h"
@@ -66,6 +70,10 @@ Result<std::unique_ptr<Application>, std::string> setup(
 
     // Before the monitor starts: the two must not change state.json at the same time.
     commands::reconcile_state(application->context);
+    // On a thread of its own for the life of the process, never joined.
+    std::thread(commands::run_connection_monitor, std::ref(static_cast<app::AppHandle&>(shell)),
+                commands::clone_context(application->context))
+        .detach();
     return application;
 }
 

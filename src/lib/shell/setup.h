@@ -1,7 +1,7 @@
 #pragma once
 // Set-up, once, after window "main" exists and before any other event is handled: the data
 // folder, the application context and the page's commands, the sign-in callbacks of the URL
-// scheme, the tray, the start-up reconcile of state.json.
+// scheme, the tray, the start-up reconcile of state.json, then the background monitor.
 
 #include <filesystem>
 #include <memory>
