@@ -56,9 +56,7 @@ public:
 
     const std::string& first_line() const { return first_line_; }
     std::string base_url() const { return first_line_.substr(first_line_.find("http://")); }
-    std::string tls_base_url() const {
-        return second_line_.substr(second_line_.find("https://"));
-    }
+    std::string tls_base_url() const { return second_line_.substr(second_line_.find("https://")); }
 
     // The exit code after SIGTERM, or after the program ended by itself.
     int stop_and_wait(bool terminate = true) {

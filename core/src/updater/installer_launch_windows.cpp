@@ -24,9 +24,8 @@ bool start_process(const std::wstring& program, std::wstring command_line, DWORD
 }
 
 // cmd.exe from the system folder, never one found through the search path or working folder.
-// "/S" makes cmd strip exactly the outer pair of quotes, which keeps the inner pair around the
-// script's path whatever characters that path holds.
-void start_hidden_script(const std::filesystem::path& script) {
+void start_hidden_script(const std::filesystem::path& script,
+                         const std::filesystem::path& executable) {
     std::wstring system_folder(MAX_PATH, L'\0');
     const UINT length =
         GetSystemDirectoryW(system_folder.data(), static_cast<UINT>(system_folder.size()));
@@ -34,8 +33,8 @@ void start_hidden_script(const std::filesystem::path& script) {
         return;
     }
     system_folder.resize(length);
-    const std::wstring cmd = system_folder + L"\\cmd.exe";
-    start_process(cmd, L"\"" + cmd + L"\" /S /C \"\"" + script.native() + L"\"\"",
+    const std::filesystem::path cmd = std::filesystem::path(system_folder) / L"cmd.exe";
+    start_process(cmd.native(), relaunch_batch_command_line(cmd, script, executable),
                   CREATE_NO_WINDOW);
 }
 
@@ -49,10 +48,9 @@ Status<UpdateError> launch_installer(InstallerFile installer,
             UpdateError{UpdateError::LaunchFailed{platform::system_error_text(GetLastError())}});
     }
     installer.release();
-    if (const auto script =
-            write_relaunch_script(installer.path().parent_path(), kRelaunchBatchName,
-                                  relaunch_batch_script(executable))) {
-        start_hidden_script(*script);
+    if (const auto script = write_relaunch_script(installer.path().parent_path(),
+                                                  kRelaunchBatchName, relaunch_batch_script())) {
+        start_hidden_script(*script, executable);
     }
     return {};
 }

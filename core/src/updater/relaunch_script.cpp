@@ -3,8 +3,6 @@
 #include <fstream>
 #include <system_error>
 
-#include "common/platform.h"
-
 namespace veldrix::updater {
 
 #ifndef _WIN32
@@ -27,21 +25,21 @@ std::string shell_quote(const std::string& bytes) {
 }  // namespace
 #endif
 
-std::string relaunch_batch_script(const std::filesystem::path& executable) {
-    const auto name = executable.has_filename()
-                          ? platform::path_to_utf8_strict(executable.filename())
-                          : std::nullopt;
-    const std::string image = name.value_or("veldrix.exe");
-    const std::string full_path = platform::path_to_utf8(executable);
+std::string relaunch_batch_script() {
     return "@echo off\r\n"
-           "chcp 65001 >NUL\r\n"
            "ping -n 31 127.0.0.1 >NUL\r\n"
-           "tasklist /FI \"IMAGENAME eq " +
-           image + "\" | find /I \"" + image +
-           "\" >NUL\r\n"
-           "if errorlevel 1 \"" +
-           full_path + "\"\r\n";
+           "tasklist /FI \"IMAGENAME eq %~nx1\" | find /I \"%~nx1\" >NUL\r\n"
+           "if errorlevel 1 \"%~1\"\r\n";
 }
+
+#ifdef _WIN32
+std::wstring relaunch_batch_command_line(const std::filesystem::path& cmd,
+                                         const std::filesystem::path& script,
+                                         const std::filesystem::path& executable) {
+    return L"\"" + cmd.native() + L"\" /S /C \"\"" + script.native() + L"\" \"" +
+           executable.native() + L"\"\"";
+}
+#endif
 
 std::optional<std::filesystem::path> write_relaunch_script(const std::filesystem::path& folder,
                                                            const char* name,

@@ -12,13 +12,20 @@ namespace veldrix::updater {
 inline constexpr char kRelaunchBatchName[] = "relaunch.cmd";
 inline constexpr char kRelaunchShellName[] = "relaunch.sh";
 
-// The Windows batch script, UTF-8 without a byte-order mark, each line ending in CR LF. cmd reads
-// a batch file in the console's code page, so the script switches it to UTF-8 before the lines
-// that name the program; a path with Persian letters would come out garbled otherwise. The name and
-// the path are quoted with double quotes and not otherwise escaped (neither can hold one). A name
-// that is not valid Unicode is replaced by "veldrix.exe", and what is not valid Unicode in the path
-// by U+FFFD.
-std::string relaunch_batch_script(const std::filesystem::path& executable);
+// The Windows batch script, four lines each ending in CR LF. cmd reads a batch file in the
+// console's code page, not as UTF-8, so a program path with Persian letters written into the
+// script would come out garbled; the script therefore takes the program's full path as its first
+// argument, which reaches it as Unicode, and names the program by that argument's file name.
+std::string relaunch_batch_script();
+
+#ifdef _WIN32
+// The command line that runs `script` with `cmd` and hands it the program's path. "/S" makes cmd
+// strip exactly the outer pair of quotes, which keeps the quotes around each path whatever
+// characters the paths hold (none can hold a quote).
+std::wstring relaunch_batch_command_line(const std::filesystem::path& cmd,
+                                         const std::filesystem::path& script,
+                                         const std::filesystem::path& executable);
+#endif
 
 // Writes the script as `name` into `folder` (created with its missing parents), replacing an
 // earlier one; its path, or nothing when the folder or the file cannot be written.
