@@ -25,6 +25,8 @@ struct SystemAccess {
     std::function<bool()> flush_dns_cache;
     std::function<std::chrono::steady_clock::time_point()> monotonic_now;
     std::function<std::chrono::system_clock::time_point()> wall_now;
+    // Blocks the calling thread until monotonic_now() reaches the instant.
+    std::function<void(std::chrono::steady_clock::time_point)> sleep_until;
 };
 
 // The platform's adapter DNS, the system's elevation, the running executable and the real clocks.
