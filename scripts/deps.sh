@@ -8,6 +8,8 @@ debian_packages=(
     build-essential cmake ninja-build pkg-config clang-format googletest libgtest-dev libgmock-dev
     # core libraries
     libcurl4-openssl-dev libssl-dev libbrotli-dev brotli nlohmann-json3-dev libcpp-httplib-dev libpng-dev
+    # the stand-in's TLS files; pidof for the Linux relaunch script
+    openssl sysvinit-utils
     # Linux token store and its test keyring
     libsecret-1-dev libsecret-tools gnome-keyring dbus dbus-x11
     # desktop shell

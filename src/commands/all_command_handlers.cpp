@@ -6,6 +6,7 @@ CommandHandlers all_command_handlers() {
     CommandHandlers handlers;
     add_account_commands(handlers);
     add_connection_commands(handlers);
+    add_update_commands(handlers);
     return handlers;
 }
 

@@ -106,8 +106,13 @@ struct FakeSystem {
     std::chrono::steady_clock::time_point monotonic{std::chrono::hours(1000)};
     std::chrono::system_clock::time_point wall =
         std::chrono::system_clock::time_point(std::chrono::seconds(1'700'000'000));
-    // Each sleep_until call's instant; a test may end the monitor by throwing from on_sleep.
-    std::vector<std::chrono::steady_clock::time_point> sleeps;
+    // Each sleep_until call: the instant slept until and the clock when it was called. A test may
+    // end the monitor by throwing from on_sleep.
+    struct Sleep {
+        std::chrono::steady_clock::time_point until;
+        std::chrono::steady_clock::time_point called_at;
+    };
+    std::vector<Sleep> sleeps;
     std::function<void(std::chrono::steady_clock::time_point)> on_sleep;
     bool flush_result = true;
     int flushes = 0;
@@ -147,7 +152,7 @@ struct FakeSystem {
             std::function<void(std::chrono::steady_clock::time_point)> hook;
             {
                 std::lock_guard lock(self->mutex);
-                self->sleeps.push_back(until);
+                self->sleeps.push_back({until, self->monotonic});
                 if (self->monotonic < until) {
                     self->monotonic = until;
                 }
