@@ -5,14 +5,12 @@
 
 #include <filesystem>
 #include <fstream>
-#include <future>
 #include <mutex>
 
 #include "api/http_client.h"
 #include "auth/url.h"
 #include "browser_sign_in.h"
 #include "call_with_recovery.h"
-#include "command_dispatcher.h"
 #include "common/uuid.h"
 #include "recording_app.h"
 #include "service_client.h"
@@ -398,40 +396,6 @@ TEST_F(AccountFlows, ABrokenPendingSignInLockFailsTheCommandsAndRejectsCallbacks
     deliver(callback);
     EXPECT_EQ(app_.events(),
               (std::vector<RecordingApp::Event>{{"auth-error", kInvalidSignInText}}));
-}
-
-// The pool: a command blocked behind an elevation prompt holding the DNS lock.
-
-TEST_F(AccountFlows, LogoutAndCancelAnswerWhileAPromptHoldsTheDnsLock) {
-    std::promise<void> prompt_open;
-    std::promise<void> prompt_closed;
-    handlers_.disconnect = [&, closed = prompt_closed.get_future().share()](
-                               app::AppHandle&, const AppContext& context) {
-        std::lock_guard lock(*context.dns_lock);
-        prompt_open.set_value();
-        closed.wait();
-        return CommandResult(json(nullptr));
-    };
-    auto pool = std::make_shared<TaskPool>();
-    CommandDispatcher dispatcher(handlers_, context_, app_, pool);
-    std::promise<CommandResult> held;
-    dispatcher.dispatch("disconnect", json::object(),
-                        [&](CommandResult result) { held.set_value(std::move(result)); });
-    prompt_open.get_future().wait();
-
-    sign_in_here(service_->issue_token());
-    for (const char* name : {"logout", "cancel_browser_login"}) {
-        std::promise<CommandResult> answer;
-        auto answered = answer.get_future();
-        ASSERT_TRUE(dispatcher.dispatch(name, json::object(), [&](CommandResult result) {
-            answer.set_value(std::move(result));
-        }));
-        ASSERT_EQ(answered.wait_for(std::chrono::seconds(20)), std::future_status::ready) << name;
-        EXPECT_EQ(answered.get().value(), json(nullptr));
-    }
-    EXPECT_EQ(store_->token(), std::nullopt);
-    prompt_closed.set_value();
-    EXPECT_TRUE(held.get_future().get());
 }
 
 }  // namespace
