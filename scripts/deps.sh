@@ -15,6 +15,8 @@ debian_packages=(
     # desktop shell
     qt6-base-dev qt6-webengine-dev qt6-webengine-dev-tools qt6-webchannel-dev libqt6webchannel6
     xvfb xauth trayer openbox x11-utils python3-xlib
+    # the default browser and the veldrix: URL handler (xdg-open, xdg-mime)
+    xdg-utils
     # Windows lane
     g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine64 wine
     # page and whole-program tests

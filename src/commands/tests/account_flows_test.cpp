@@ -287,6 +287,23 @@ TEST_F(AccountFlows, SignsInThroughTheBrowserAndTheCallback) {
     EXPECT_EQ(run("session").value(), session_user_json(user_));
 }
 
+TEST_F(AccountFlows, StoringASignInWaitsForAClearingOfTheOldOne) {
+    ASSERT_TRUE(run("begin_browser_login"));
+    const std::string callback = follow_sign_in_page();
+    std::unique_lock clearing(*context_.sign_in_lock);
+    deliver(callback);
+    for (int i = 0; i < 200 && requests_to("/api/dns/app/auth-code/exchange/") == 0; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_EQ(store_->token(), std::nullopt);
+    EXPECT_FALSE(session_file_exists());
+    clearing.unlock();
+    ASSERT_TRUE(app_.wait_for_events(1));
+    EXPECT_EQ(app_.events()[0].name, "auth-success");
+    EXPECT_TRUE(store_->token());
+}
+
 TEST_F(AccountFlows, ACallbackDeliveredTwiceExchangesOnce) {
     ASSERT_TRUE(run("begin_browser_login"));
     const std::string callback = follow_sign_in_page();
