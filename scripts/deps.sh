@@ -8,11 +8,15 @@ debian_packages=(
     build-essential cmake ninja-build pkg-config clang-format googletest libgtest-dev libgmock-dev
     # core libraries
     libcurl4-openssl-dev libssl-dev libbrotli-dev brotli nlohmann-json3-dev libcpp-httplib-dev libpng-dev
+    # the stand-in's TLS files; pidof for the Linux relaunch script
+    openssl sysvinit-utils
     # Linux token store and its test keyring
     libsecret-1-dev libsecret-tools gnome-keyring dbus dbus-x11
     # desktop shell
     qt6-base-dev qt6-webengine-dev qt6-webengine-dev-tools qt6-webchannel-dev libqt6webchannel6
     xvfb xauth trayer openbox x11-utils python3-xlib
+    # the default browser and the veldrix: URL handler (xdg-open, xdg-mime)
+    xdg-utils
     # Windows lane
     g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine64 wine
     # page and whole-program tests

@@ -4,7 +4,7 @@
 # own pointer and keyboard input. Keeps a screenshot in test-artifacts/program/.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
-cmake --build --preset native --target veldrix
+cmake --build --preset native --target veldrix veldrix-service-standin
 xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
     openbox >/dev/null 2>&1 &
     trayer --edge top --SetDockType true --expand false --widthtype pixel --width 80 >/dev/null 2>&1 &

@@ -1,6 +1,9 @@
 #include "system_access.h"
 
+#include <thread>
+
 #include "common/platform.h"
+#include "desktop/browser_opener.h"
 #include "dns/platform_dns.h"
 
 namespace veldrix::commands {
@@ -13,6 +16,10 @@ std::shared_ptr<const SystemAccess> system_access() {
     access->flush_dns_cache = dns::flush_dns_cache;
     access->monotonic_now = [] { return std::chrono::steady_clock::now(); };
     access->wall_now = [] { return std::chrono::system_clock::now(); };
+    access->sleep_until = [](std::chrono::steady_clock::time_point until) {
+        std::this_thread::sleep_until(until);
+    };
+    access->open_in_browser = desktop::open_in_browser;
     return access;
 }
 

@@ -2,7 +2,7 @@
 // remote-debugging port on 127.0.0.1.
 
 import { execFile, spawn } from "node:child_process";
-import { mkdtempSync, mkdirSync, chmodSync } from "node:fs";
+import { chmodSync, mkdirSync, mkdtempSync, readFileSync } from "node:fs";
 import { createServer } from "node:net";
 import { tmpdir } from "node:os";
 import { dirname, join, resolve } from "node:path";
@@ -206,4 +206,85 @@ export function callBridge(page, name, args = {}) {
 // The events the captured bridge has emitted so far.
 export function bridgeEvents(page) {
   return page.evaluate(() => window.__testEvents);
+}
+
+// A private D-Bus session whose Secret Service is a fresh, unlocked gnome-keyring with its files
+// under `root`: the program keeps its token there, apart from the machine's user and other tests.
+// Gives the session's address and a stop function.
+export async function startSecretService(root) {
+  const home = join(root, "keyring-home");
+  const runtime = join(home, "run");
+  mkdirSync(runtime, { recursive: true });
+  chmodSync(runtime, 0o700);
+  const env = {
+    ...process.env,
+    HOME: home,
+    XDG_RUNTIME_DIR: runtime,
+    XDG_DATA_HOME: join(home, "data"),
+    XDG_CONFIG_HOME: join(home, "config"),
+    XDG_CACHE_HOME: join(home, "cache"),
+  };
+  delete env.DISPLAY;
+  const bus = spawn("dbus-daemon", ["--session", "--nofork", "--print-address=1"], {
+    env,
+    stdio: ["ignore", "pipe", "ignore"],
+  });
+  const address = await new Promise((resolveAddress, reject) => {
+    let text = "";
+    bus.stdout.on("data", (chunk) => {
+      text += chunk;
+      if (text.includes("\n")) resolveAddress(text.trim());
+    });
+    bus.on("exit", () => reject(new Error("dbus-daemon ended")));
+  });
+  env.DBUS_SESSION_BUS_ADDRESS = address;
+  const keyring = spawn("gnome-keyring-daemon", ["--foreground", "--unlock", "--components=secrets"], {
+    env,
+    stdio: ["pipe", "ignore", "ignore"],
+  });
+  keyring.stdin.end("veldrix-test");
+  await waitFor("the Secret Service", async () => {
+    const { stdout } = await run("dbus-send", [
+      "--session",
+      "--print-reply",
+      "--dest=org.freedesktop.DBus",
+      "/org/freedesktop/DBus",
+      "org.freedesktop.DBus.NameHasOwner",
+      "string:org.freedesktop.secrets",
+    ], { env });
+    return stdout.includes("boolean true");
+  });
+  return {
+    address,
+    stop() {
+      keyring.kill("SIGKILL");
+      bus.kill("SIGKILL");
+    },
+  };
+}
+
+// The local stand-in of the service at the address built into the program (the build's
+// VELDRIX_STANDIN_PORT on 127.0.0.1). Gives its base URL and a stop function.
+export async function startServiceStandin() {
+  const cache = readFileSync(join(repoRoot, "build/native/CMakeCache.txt"), "utf8");
+  const port = cache.match(/^VELDRIX_STANDIN_PORT:[A-Z]*=(\d+)$/m)[1];
+  const standin = spawn(join(repoRoot, "build/native/tools/service_standin/veldrix-service-standin"), ["--port", port], {
+    stdio: ["ignore", "pipe", "pipe"],
+  });
+  let output = "";
+  standin.stdout.on("data", (chunk) => (output += chunk));
+  standin.stderr.on("data", (chunk) => (output += chunk));
+  const base = `http://127.0.0.1:${port}`;
+  await waitFor(`the stand-in on ${base}`, async () => {
+    if (standin.exitCode !== null) throw new Error(`the stand-in ended: ${output}`);
+    return (await fetch(`${base}/api/ping`)).ok;
+  });
+  return { base, stop: () => standin.kill("SIGKILL") };
+}
+
+// Lets go of the page and kills the program at once, as a crash or a power cut would end it.
+export async function killProgram(browser, program) {
+  await browser?.disconnect().catch(() => undefined);
+  program?.kill("SIGKILL");
+  await program?.exited;
 }

@@ -200,30 +200,29 @@ describe("the program", { timeout: 180000 }, () => {
     assert.equal(await page.evaluate(() => document.documentElement.dataset.ready), "true");
   });
 
-  it("takes a second start's veldrix: URL as an opened URL, then brings the window forward", async () => {
-    const listen = await call("plugin:event|listen", {
-      event: "deep-link-opened",
-      target: { kind: "Any" },
-      handler: 1,
-    });
-    assert.equal(listen.ok, true);
-    assert.equal(typeof listen.value, "number");
-    const focus = await call("plugin:event|listen", { event: "window-focused", target: { kind: "Any" }, handler: 2 });
+  it("takes a second start's veldrix: URL to the sign-in, never to the page, then brings the window forward", async () => {
+    const opened = await call("plugin:event|listen", { event: "deep-link-opened", target: { kind: "Any" }, handler: 1 });
+    assert.equal(opened.ok, true);
+    const refusal = await call("plugin:event|listen", { event: "auth-error", target: { kind: "Any" }, handler: 2 });
+    const focus = await call("plugin:event|listen", { event: "window-focused", target: { kind: "Any" }, handler: 3 });
 
-    const url = "veldrix://auth?code=abc&state=xyz";
-    const second = startProgram(environment.env, [url]);
+    // No sign-in is pending in this program, so the callback is refused.
+    const second = startProgram(environment.env, ["veldrix://auth?code=abc&state=xyz"]);
     const { code } = await second.exited;
     assert.equal(code, 0, second.output);
 
-    const opened = await waitFor("the opened-URL event", async () =>
-      (await events()).find((e) => e.name === "deep-link-opened"),
+    const refused = await waitFor("the auth-error event", async () =>
+      (await events()).find((e) => e.name === "auth-error"),
     );
-    assert.deepEqual(opened, { name: "deep-link-opened", payload: JSON.stringify([url]), listenerId: listen.value });
+    assert.deepEqual(refused, { name: "auth-error", payload: "درخواست ورود معتبر نیست", listenerId: refusal.value });
     await waitFor("the window to come forward", async () => (await windowInfo(windowId)).mapState === "IsViewable");
     const focused = await waitFor("the focus event", async () =>
       (await events()).find((e) => e.name === "window-focused"),
     );
     assert.deepEqual(focused, { name: "window-focused", payload: null, listenerId: focus.value });
+    const seen = await events();
+    assert.deepEqual(seen.filter((e) => e.name === "deep-link-opened"), []);
+    assert.ok(!JSON.stringify(seen).includes("code=abc"), "the callback address reached the page");
   });
 
   it("announces nothing for a second start with more than the URL", async () => {

@@ -16,6 +16,7 @@ import {
   clickPointer,
   freePort,
   isolatedEnvironment,
+  killProgram,
   mainWindowId,
   pageUrl,
   pressKeys,
@@ -60,11 +61,7 @@ describe("the program's window, tray, opener and URL scheme", { timeout: 180000 
     windowId = await waitFor("the main window", mainWindowId);
   }
 
-  async function stop() {
-    await browser?.disconnect().catch(() => undefined);
-    program?.kill("SIGKILL");
-    await program?.exited;
-  }
+  const stop = () => killProgram(browser, program);
 
   before(async () => {
     assert.ok(process.env.DISPLAY, "the tests need an X display (xvfb-run)");

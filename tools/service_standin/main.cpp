@@ -1,5 +1,7 @@
-// veldrix-service-standin --port N: serves the stand-in of the service on 127.0.0.1 until it gets
-// SIGINT or SIGTERM. Port 0 lets the system choose; the first line of output names the address.
+// veldrix-service-standin --port N [--tls-port M]: serves the stand-in of the service on 127.0.0.1
+// until it gets SIGINT or SIGTERM, with the installer downloads over https at M. Port 0 lets the
+// system choose (M is 0 when not given); the first line of output names the address, the second
+// the https one.
 
 #include <csignal>
 #include <cstdio>
@@ -14,7 +16,7 @@
 namespace {
 
 int usage() {
-    std::cerr << "usage: veldrix-service-standin --port N\n";
+    std::cerr << "usage: veldrix-service-standin --port N [--tls-port M]\n";
     return 2;
 }
 
@@ -22,15 +24,16 @@ int usage() {
 
 int main(int argc, char** argv) {
     int port = -1;
+    int tls_port = 0;
     for (int i = 1; i < argc; ++i) {
         const std::string_view argument = argv[i];
-        if (argument == "--port" && i + 1 < argc) {
+        if ((argument == "--port" || argument == "--tls-port") && i + 1 < argc) {
             const std::string value = argv[++i];
             if (value.empty() || value.find_first_not_of("0123456789") != std::string::npos ||
                 value.size() > 5 || std::stoi(value) > 65535) {
                 return usage();
             }
-            port = std::stoi(value);
+            (argument == "--port" ? port : tls_port) = std::stoi(value);
         } else {
             return usage();
         }
@@ -47,12 +50,14 @@ int main(int argc, char** argv) {
     pthread_sigmask(SIG_BLOCK, &signals, nullptr);
     std::signal(SIGPIPE, SIG_IGN);
 
-    auto standin = veldrix::standin::ServiceStandin::start(port);
+    auto standin = veldrix::standin::ServiceStandin::start(port, tls_port);
     if (!standin) {
         std::cerr << "veldrix-service-standin: " << standin.error() << "\n";
         return 1;
     }
-    std::cout << "veldrix-service-standin listening on " << (*standin)->base_url() << std::endl;
+    std::cout << "veldrix-service-standin listening on " << (*standin)->base_url() << "\n"
+              << "veldrix-service-standin serving downloads on " << (*standin)->tls_base_url()
+              << std::endl;
 
     int received = 0;
     sigwait(&signals, &received);

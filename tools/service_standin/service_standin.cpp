@@ -9,6 +9,7 @@
 #include <array>
 #include <cctype>
 
+#include "common/sha256.h"
 #include "common/uuid.h"
 #include "drop_connection.h"
 
@@ -150,32 +151,31 @@ std::optional<std::string> RecordedRequest::header(std::string_view name) const 
     return std::nullopt;
 }
 
-ServiceStandin::ServiceStandin() : server_(std::make_unique<Server>()) {}
+ServiceStandin::ServiceStandin()
+    : server_(std::make_unique<Server>()),
+      tls_server_(std::make_unique<httplib::SSLServer>(VELDRIX_STANDIN_CERT_FILE,
+                                                       VELDRIX_STANDIN_KEY_FILE)) {}
 
-Result<std::unique_ptr<ServiceStandin>, std::string> ServiceStandin::start(int port) {
-    std::unique_ptr<ServiceStandin> standin(new ServiceStandin);
-    httplib::Server& server = *standin->server_;
+namespace {
+
+// Binds `server` to 127.0.0.1:`port` (0: any free port) and serves on a thread of its own once it
+// runs; the port it got.
+Result<int, std::string> serve_on(httplib::Server& server, int port, std::thread& listener) {
     // Hung requests hold a thread each; a client keeps idle connections only briefly, so that
     // stopping does not wait long for them.
     server.new_task_queue = [] { return new httplib::ThreadPool(32); };
     server.set_keep_alive_timeout(1);
     server.set_tcp_nodelay(true);
-    const auto handler = [raw = standin.get()](const httplib::Request& request,
-                                               httplib::Response& response) {
-        raw->dispatch(request, response);
-    };
-    server.Get(".*", handler);
-    server.Post(".*", handler);
-
+    if (!server.is_valid()) {
+        return fail(std::string("cannot set up the server (its TLS files?)"));
+    }
     const int bound = port == 0 ? server.bind_to_any_port("127.0.0.1")
                                 : (server.bind_to_port("127.0.0.1", port) ? port : -1);
     if (bound < 0) {
         return fail("cannot listen on 127.0.0.1:" + std::to_string(port));
     }
-    static_cast<Server&>(server).deepen_listen_queue();
-    standin->port_ = bound;
     auto listening_ended = std::make_shared<std::atomic<bool>>(false);
-    standin->listener_ = std::thread([&server, listening_ended] {
+    listener = std::thread([&server, listening_ended] {
         server.listen_after_bind();
         *listening_ended = true;
     });
@@ -187,6 +187,36 @@ Result<std::unique_ptr<ServiceStandin>, std::string> ServiceStandin::start(int p
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
+    return bound;
+}
+
+}  // namespace
+
+std::string ServiceStandin::certificate_authority_file() {
+    return VELDRIX_STANDIN_CA_FILE;
+}
+
+Result<std::unique_ptr<ServiceStandin>, std::string> ServiceStandin::start(int port, int tls_port) {
+    std::unique_ptr<ServiceStandin> standin(new ServiceStandin);
+    const auto handler = [raw = standin.get()](const httplib::Request& request,
+                                               httplib::Response& response) {
+        raw->dispatch(request, response);
+    };
+    for (httplib::Server* server : {standin->server_.get(), standin->tls_server_.get()}) {
+        server->Get(".*", handler);
+        server->Post(".*", handler);
+    }
+    auto bound = serve_on(*standin->server_, port, standin->listener_);
+    if (!bound) {
+        return fail(std::move(bound).error());
+    }
+    static_cast<Server&>(*standin->server_).deepen_listen_queue();
+    standin->port_ = *bound;
+    auto tls_bound = serve_on(*standin->tls_server_, tls_port, standin->tls_listener_);
+    if (!tls_bound) {
+        return fail(std::move(tls_bound).error());
+    }
+    standin->tls_port_ = *tls_bound;
     return standin;
 }
 
@@ -196,14 +226,38 @@ ServiceStandin::~ServiceStandin() {
         stopping_ = true;
     }
     wake_.notify_all();
-    server_->stop();
-    if (listener_.joinable()) {
-        listener_.join();
+    for (auto* server : {server_.get(), tls_server_.get()}) {
+        server->stop();
+    }
+    for (auto* listener : {&listener_, &tls_listener_}) {
+        if (listener->joinable()) {
+            listener->join();
+        }
     }
 }
 
 std::string ServiceStandin::base_url() const {
     return "http://127.0.0.1:" + std::to_string(port_);
+}
+
+std::string ServiceStandin::tls_base_url() const {
+    return "https://127.0.0.1:" + std::to_string(tls_port_);
+}
+
+std::string ServiceStandin::installer_path(const std::string& version) {
+    return "/downloads/Veldrix-" + version + ".exe";
+}
+
+void ServiceStandin::publish_release(const std::string& version, Installer installer) {
+    Release release{version,
+                    tls_base_url() + installer_path(version),
+                    sha256_hex(installer.body),
+                    "رفع اشکال‌ها و بهبود پایداری",
+                    false,
+                    "2026-01-01T00:00:00Z"};
+    std::lock_guard lock(mutex_);
+    account_.release = std::move(release);
+    installers_[installer_path(version)] = std::move(installer);
 }
 
 Account ServiceStandin::account() const {
@@ -256,6 +310,7 @@ void ServiceStandin::reset() {
     clear_faults();
     std::lock_guard lock(mutex_);
     account_ = Account{};
+    installers_.clear();
     tokens_.clear();
     challenges_by_code_.clear();
     requests_.clear();
@@ -388,6 +443,8 @@ void ServiceStandin::serve(const httplib::Request& request, httplib::Response& r
         serve_latest_release(response);
     } else if (path == "/app-auth" && get) {
         serve_sign_in_page(request, response);
+    } else if (path.rfind("/downloads/", 0) == 0 && get) {
+        serve_installer(request, response);
     } else {
         answer_detail(response, 404, "Not found.");
     }
@@ -509,6 +566,51 @@ void ServiceStandin::serve_sign_in_page(const httplib::Request& request,
         "text/html; charset=utf-8");
 }
 
+void ServiceStandin::serve_installer(const httplib::Request& request, httplib::Response& response) {
+    std::optional<Installer> installer;
+    {
+        std::lock_guard lock(mutex_);
+        if (const auto found = installers_.find(request.path); found != installers_.end()) {
+            installer = found->second;
+        }
+    }
+    if (!installer) {
+        answer_detail(response, 404, "Not found.");
+        return;
+    }
+    // Each call sends one chunk; a pause that the stand-in's stop cuts short ends the body.
+    auto body = std::make_shared<const std::string>(std::move(installer->body));
+    const auto pause = installer->pause_between_chunks;
+    auto send_chunk = [this, body, pause](std::size_t offset, httplib::DataSink& sink) {
+        if (offset > 0 && pause.count() > 0 && !wait(pause)) {
+            return false;
+        }
+        const std::size_t size = std::min(kInstallerChunkSize, body->size() - offset);
+        sink.write(body->data() + offset, size);
+        return true;
+    };
+    constexpr const char* kType = "application/octet-stream";
+    if (installer->announce_length) {
+        response.set_content_provider(
+            body->size(), kType,
+            [send_chunk](std::size_t offset, std::size_t, httplib::DataSink& sink) {
+                return send_chunk(offset, sink);
+            });
+        return;
+    }
+    auto sent = std::make_shared<std::size_t>(0);
+    response.set_chunked_content_provider(
+        kType, [send_chunk, body, sent](std::size_t, httplib::DataSink& sink) {
+            if (*sent == body->size()) {
+                sink.done();
+                return true;
+            }
+            const std::size_t offset = *sent;
+            *sent = std::min(offset + kInstallerChunkSize, body->size());
+            return send_chunk(offset, sink);
+        });
+}
+
 void ServiceStandin::control(const httplib::Request& request, httplib::Response& response) {
     const std::string what = request.path.substr(kControlPrefix.size());
     const std::string& method = request.method;
@@ -543,6 +645,14 @@ void ServiceStandin::control(const httplib::Request& request, httplib::Response&
         } else if (what == "requests/clear" && method == "POST") {
             clear_requests();
             answer_json(response, 200, Json::object());
+        } else if (what == "release" && method == "POST") {
+            const Json body = Json::parse(request.body);
+            Installer installer;
+            installer.body = body.value("installer", installer.body);
+            installer.announce_length = body.value("announce_length", true);
+            installer.pause_between_chunks = std::chrono::milliseconds(body.value("pause_ms", 0));
+            publish_release(body.at("version").get<std::string>(), std::move(installer));
+            answer_json(response, 200, account_json(account()));
         } else if (what == "reset" && method == "POST") {
             reset();
             answer_json(response, 200, Json::object());

@@ -7,7 +7,9 @@
 //
 // Thread safety: every member may be called from any thread while requests are being served.
 
+#include <chrono>
 #include <condition_variable>
+#include <cstddef>
 #include <functional>
 #include <map>
 #include <memory>
@@ -35,6 +37,18 @@ namespace veldrix::standin {
 // The path a fault set for every endpoint of the API ("/api/...") is filed under.
 inline constexpr std::string_view kEveryEndpoint = "*";
 
+// The installer that a published release offers for download, over TLS at the same host as the
+// API. Faults set for its path ("/downloads/Veldrix-<version>.exe") apply to it as to any other.
+struct Installer {
+    // A small script that notes the arguments it was started with in "<its path>.arguments".
+    std::string body = "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$0.arguments\"\n";
+    // False: sent in chunks without a Content-Length.
+    bool announce_length = true;
+    // Waited between chunks of kInstallerChunkSize bytes: a slow transfer that keeps moving.
+    std::chrono::milliseconds pause_between_chunks{0};
+};
+inline constexpr std::size_t kInstallerChunkSize = 16 * 1024;
+
 struct RecordedRequest {
     std::string method;
     std::string path;    // decoded, without the query
@@ -48,8 +62,13 @@ struct RecordedRequest {
 
 class ServiceStandin {
 public:
-    // Listens on 127.0.0.1 at `port`; 0 lets the system choose a free one.
-    static Result<std::unique_ptr<ServiceStandin>, std::string> start(int port = 0);
+    // Listens on 127.0.0.1 at `port` (http) and `tls_port` (https, for the installer downloads);
+    // 0 lets the system choose a free one.
+    static Result<std::unique_ptr<ServiceStandin>, std::string> start(int port = 0,
+                                                                      int tls_port = 0);
+    // The certificate authority that signed the https listener's certificate; only those who
+    // are to reach the stand-in trust it.
+    static std::string certificate_authority_file();
 
     ServiceStandin(const ServiceStandin&) = delete;
     ServiceStandin& operator=(const ServiceStandin&) = delete;
@@ -58,12 +77,19 @@ public:
 
     int port() const { return port_; }
     std::string base_url() const;  // "http://127.0.0.1:<port>"
+    int tls_port() const { return tls_port_; }
+    std::string tls_base_url() const;  // "https://127.0.0.1:<tls_port>"
 
     Account account() const;
     void update_account(const std::function<void(Account&)>& change);
     // A token the API accepts from now on, as if the user had signed in.
     std::string issue_token();
     void revoke_tokens();
+
+    // Offers `version` as the latest release, with the URL of `installer` and its SHA-256.
+    void publish_release(const std::string& version, Installer installer = {});
+    // The path the release of `version` downloads from.
+    static std::string installer_path(const std::string& version);
 
     // The endpoint at `path` (for example "/api/dns/app/status/", or kEveryEndpoint for every
     // API endpoint without a fault of its own) misbehaves as `fault` says.
@@ -94,10 +120,14 @@ private:
     void serve_logout(const httplib::Request& request, httplib::Response& response);
     void serve_latest_release(httplib::Response& response);
     void serve_sign_in_page(const httplib::Request& request, httplib::Response& response);
+    void serve_installer(const httplib::Request& request, httplib::Response& response);
 
     std::unique_ptr<httplib::Server> server_;
+    std::unique_ptr<httplib::Server> tls_server_;
     std::thread listener_;
+    std::thread tls_listener_;
     int port_ = 0;
+    int tls_port_ = 0;
 
     mutable std::mutex mutex_;
     std::condition_variable wake_;
@@ -107,6 +137,8 @@ private:
     std::set<std::string> tokens_;
     std::map<std::string, std::string> challenges_by_code_;
     std::map<std::string, Fault> faults_;
+    // By download path.
+    std::map<std::string, Installer> installers_;
     std::vector<RecordedRequest> requests_;
 };
 

@@ -39,9 +39,11 @@ public:
         }
         posix_spawn_file_actions_destroy(&actions);
         close(out[1]);
-        char c = 0;
-        while (read(out[0], &c, 1) == 1 && c != '\n') {
-            first_line_ += c;
+        for (std::string* line : {&first_line_, &second_line_}) {
+            char c = 0;
+            while (read(out[0], &c, 1) == 1 && c != '\n') {
+                *line += c;
+            }
         }
         close(out[0]);
     }
@@ -54,6 +56,7 @@ public:
 
     const std::string& first_line() const { return first_line_; }
     std::string base_url() const { return first_line_.substr(first_line_.find("http://")); }
+    std::string tls_base_url() const { return second_line_.substr(second_line_.find("https://")); }
 
     // The exit code after SIGTERM, or after the program ended by itself.
     int stop_and_wait(bool terminate = true) {
@@ -70,6 +73,7 @@ private:
     pid_t pid_ = -1;
     bool exited_ = false;
     std::string first_line_;
+    std::string second_line_;
 };
 
 api::HttpResponse control(const std::string& base, api::HttpMethod method, const std::string& what,
@@ -114,6 +118,14 @@ TEST(StandinProgramTest, ServesTheApiAndObeysItsControls) {
         EXPECT_EQ(status->client_ip, "198.51.100.9");
         EXPECT_EQ(status->ip_state, api::IpState::Match);
         EXPECT_EQ((*client.latest_release())->version, "9.0.0");
+
+        // A published release downloads over https from the same host.
+        ASSERT_EQ(control(base, api::HttpMethod::Post, "release", R"({"version":"1.0.15"})").status,
+                  200);
+        const auto published = client.latest_release();
+        ASSERT_TRUE(published.ok() && published->has_value());
+        EXPECT_EQ((*published)->url, program.tls_base_url() + "/downloads/Veldrix-1.0.15.exe");
+        EXPECT_EQ((*published)->sha256.size(), 64u);
 
         ASSERT_EQ(control(base, api::HttpMethod::Post, "faults",
                           R"({"path":"/api/dns/app/status/","action":"respond","status":503,)"

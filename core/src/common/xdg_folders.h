@@ -11,5 +11,6 @@ namespace veldrix::xdg {
 
 Result<std::filesystem::path, std::string> data_home();    // $XDG_DATA_HOME or ~/.local/share
 Result<std::filesystem::path, std::string> config_home();  // $XDG_CONFIG_HOME or ~/.config
+Result<std::filesystem::path, std::string> cache_home();   // $XDG_CACHE_HOME or ~/.cache
 
 }  // namespace veldrix::xdg

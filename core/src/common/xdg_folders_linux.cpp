@@ -45,4 +45,8 @@ Result<std::filesystem::path, std::string> config_home() {
     return base_dir("XDG_CONFIG_HOME", ".config");
 }
 
+Result<std::filesystem::path, std::string> cache_home() {
+    return base_dir("XDG_CACHE_HOME", ".cache");
+}
+
 }  // namespace veldrix::xdg

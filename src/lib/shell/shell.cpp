@@ -61,8 +61,6 @@ Shell::Shell(const config::AppConfiguration& configuration, UrlSchemeService& ur
 
     connect(window_.get(), &MainWindow::focused, this,
             [this] { bridge_->emit_to_page("window-focused", QJsonValue(QJsonValue::Null)); });
-    connect(&url_scheme_, &UrlSchemeService::opened, this,
-            [this](const QString& urls) { bridge_->emit_to_page(kOpenedUrlEvent, urls); });
 
     page_->load(app_url(QString::fromStdString(settings->url)));
     if (settings->visible) {

@@ -29,7 +29,15 @@ Tray::Tray(const std::optional<config::WindowIcon>& icon, std::function<void()> 
     // Quitting ends the process at once; workers may be blocked and are never waited for.
     connect(quit, &QAction::triggered, this, [] { desktop::end_process(0); });
 
-    icon_.setIcon(tray_image(icon));
+    // Without an image of its own the icon is still shown, empty: a null image would leave the
+    // tray without the icon, and so without its menu.
+    QIcon image = tray_image(icon);
+    if (image.isNull()) {
+        QPixmap empty(32, 32);
+        empty.fill(Qt::transparent);
+        image = QIcon(empty);
+    }
+    icon_.setIcon(image);
     icon_.setToolTip("Veldrix");
     icon_.setContextMenu(&menu_);
     connect(&icon_, &QSystemTrayIcon::activated, this,

@@ -25,6 +25,8 @@ public:
 
     void show_message(const QString& title, const QString& body);
 
+    const QSystemTrayIcon& icon() const { return icon_; }
+
 private:
     QMenu menu_;
     QSystemTrayIcon icon_;

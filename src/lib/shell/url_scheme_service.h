@@ -12,9 +12,6 @@
 
 namespace veldrix::shell {
 
-// The page event that announces opened URLs; its payload is the JSON text of the array of URLs.
-inline constexpr char kOpenedUrlEvent[] = "deep-link-opened";
-
 // The URL that a command line (the program's path first) opens: its one argument, when that parses
 // as a URL of one of the schemes. The text is kept exactly as it was given.
 std::optional<QString> opened_url(const QStringList& arguments,
@@ -42,7 +39,8 @@ public:
                                         const std::filesystem::path& executable) const;
 
 signals:
-    // The JSON text of the array of opened URLs.
+    // The JSON text of the array of opened URLs. A sign-in callback carries its code and state:
+    // only the program's sign-in handling listens, never the page.
     void opened(const QString& urls_json);
 
 private:

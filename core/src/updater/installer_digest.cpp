@@ -1,0 +1,47 @@
+#include "updater/installer_digest.h"
+
+#include <string>
+#include <system_error>
+
+#include "common/sha256.h"
+#include "common/text.h"
+
+namespace veldrix::updater {
+namespace {
+
+char ascii_lower(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+bool digest_matches(std::string_view actual_hex, std::string_view expected) {
+    expected = text::trim(expected);
+    if (expected.size() != actual_hex.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        if (ascii_lower(expected[i]) != actual_hex[i]) {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+Result<InstallerFile, UpdateError> verify_installer_sha256(const std::filesystem::path& installer,
+                                                           std::string_view expected) {
+    std::string bytes;
+    auto file = InstallerFile::open_and_read(installer, bytes);
+    if (!file) {
+        return fail(UpdateError{UpdateError::ReadFailed{std::move(file).error()}});
+    }
+    if (digest_matches(sha256_hex(bytes), expected)) {
+        return std::move(file).value();
+    }
+    file->release();
+    std::error_code ignored;
+    std::filesystem::remove(installer, ignored);
+    return fail(UpdateError{UpdateError::ChecksumMismatch{}});
+}
+
+}  // namespace veldrix::updater

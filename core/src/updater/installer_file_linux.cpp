@@ -1,0 +1,37 @@
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "common/owned_file.h"
+#include "updater/installer_file.h"
+
+namespace veldrix::updater {
+
+Result<InstallerFile, std::string> InstallerFile::open_and_read(const std::filesystem::path& path,
+                                                                std::string& bytes) {
+    OwnedDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (file.get() < 0) {
+        return fail(std::string(std::strerror(errno)));
+    }
+    bytes.clear();
+    char buffer[64 * 1024];
+    for (;;) {
+        const ssize_t got = ::read(file.get(), buffer, sizeof buffer);
+        if (got < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return fail(std::string(std::strerror(errno)));
+        }
+        if (got == 0) {
+            break;
+        }
+        bytes.append(buffer, static_cast<std::size_t>(got));
+    }
+    // The private folder keeps others out; nothing needs to stay open.
+    return InstallerFile(path, nullptr);
+}
+
+}  // namespace veldrix::updater

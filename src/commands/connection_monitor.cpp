@@ -1,0 +1,80 @@
+#include "connection_monitor.h"
+
+#include <system_error>
+
+#include "call_with_recovery.h"
+#include "service_client.h"
+#include "session_file.h"
+#include "state/state_file.h"
+
+namespace veldrix::commands {
+
+void ConnectionMonitor::check() {
+    const auto context = clone_context(context_);
+    auto client = api_client(context);
+    if (!client) {
+        return;
+    }
+    std::error_code unreadable;
+    const auto session = std::filesystem::status(context.data_dir / kSessionFileName, unreadable);
+    if (unreadable || !std::filesystem::exists(session)) {
+        return;
+    }
+    const auto token = context.credentials->get();
+    if (!token || !*token) {
+        return;
+    }
+    auto status = call_with_recovery<api::StatusResponse>(
+        app_, context, true, [client = *client] { return client.status(); });
+    if (!status) {
+        const auto* api_error = std::get_if<api::ApiError>(&status.error().kind);
+        if (api_error && api_error->is<api::ApiError::Unauthorized>()) {
+            clear_sign_in_if_current(context, client->token());
+            app_.emit_event("session-expired", nullptr);
+        }
+        return;
+    }
+    const auto state = status->ip_state;
+    apply_address_rule(status->client_ip,
+                       state == api::IpState::Changed || state == api::IpState::Unregistered);
+    apply_adapter_rule(context);
+}
+
+void ConnectionMonitor::apply_address_rule(const std::string& client_ip, bool reportable) {
+    const bool changed = last_client_ip_ && *last_client_ip_ != client_ip;
+    last_client_ip_ = client_ip;
+    if (changed && reportable) {
+        app_.emit_event("ip-changed", client_ip);
+        app_.show_notification(kIpChangedTitle, kIpChangedBody);
+    }
+}
+
+void ConnectionMonitor::apply_adapter_rule(const AppContext& context) {
+    const auto state = state::load_state(context.data_dir);
+    if (!state.applied) {
+        adapter_change_reported_ = false;
+        return;
+    }
+    const auto active = context.system->dns_backend()->active_adapter();
+    if (!active || active->guid == state.applied->guid) {
+        adapter_change_reported_ = false;
+        return;
+    }
+    if (!adapter_change_reported_) {
+        adapter_change_reported_ = true;
+        app_.emit_event("adapter-changed", nullptr);
+    }
+}
+
+void run_connection_monitor(app::AppHandle& app, AppContext context) {
+    const auto system = context.system;
+    ConnectionMonitor monitor(app, std::move(context));
+    auto due = system->monotonic_now();
+    for (;;) {
+        system->sleep_until(due);
+        monitor.check();
+        due += kMonitorPeriod;
+    }
+}
+
+}  // namespace veldrix::commands

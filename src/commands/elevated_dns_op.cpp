@@ -1,0 +1,36 @@
+#include "elevated_dns_op.h"
+
+#include <utility>
+
+#include "common/uuid.h"
+#include "elevation/elevation_client.h"
+
+namespace veldrix::commands {
+
+Result<elevation::ElevationResult, std::string> run_elevated_dns_op(
+    const AppContext& context, elevation::ElevationOp op, std::vector<std::string> servers,
+    std::optional<dns::AdapterDns> snapshot, const std::string& refusal_text) {
+    const auto request = elevation::build_elevation_request(
+        context.data_dir, op, std::move(servers), std::move(snapshot));
+    // A fresh name each time: two operations never share a request file.
+    const auto request_path = context.data_dir / ("op-" + uuid_v4() + ".json");
+    const auto sha256 = elevation::write_elevation_request(request_path, request);
+    if (!sha256) {
+        return fail(dns::display_text(sha256.error()));
+    }
+    auto executable = context.system->executable();
+    if (!executable) {
+        return fail(std::move(executable.error()));
+    }
+    auto result = elevation::run_elevated(*executable, request_path, request, *sha256,
+                                          context.system->helper_launcher);
+    if (!result) {
+        if (result.error().kind == dns::DnsError::Kind::AccessDenied) {
+            return fail(refusal_text);
+        }
+        return fail(dns::display_text(result.error()));
+    }
+    return std::move(*result);
+}
+
+}  // namespace veldrix::commands

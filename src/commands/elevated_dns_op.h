@@ -1,0 +1,27 @@
+#pragma once
+// The one way the running application changes an adapter's DNS: an elevated copy of its own
+// executable applies or restores, on a request file in the data folder. Callers hold dns_lock
+// across the call, which blocks until the helper has ended (no time limit: the prompt may stay
+// open).
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app_context.h"
+#include "common/result.h"
+#include "dns/adapter_dns.h"
+#include "elevation/elevation_records.h"
+
+namespace veldrix::commands {
+
+// What connect and disconnect tell the user who declined the elevation prompt.
+inline constexpr char kDnsChangeNeedsAdminText[] = "برای تغییر DNS ویندوز، اجازه ادمین لازم است.";
+
+// The helper's result (also one whose ok is false), or the text for the page: `refusal_text` for
+// a declined prompt, else the text of what kept the helper from running or answering.
+Result<elevation::ElevationResult, std::string> run_elevated_dns_op(
+    const AppContext& context, elevation::ElevationOp op, std::vector<std::string> servers,
+    std::optional<dns::AdapterDns> snapshot, const std::string& refusal_text);
+
+}  // namespace veldrix::commands

@@ -1,0 +1,119 @@
+#include "recovery_check.h"
+
+#include <chrono>
+#include <mutex>
+#include <utility>
+
+#include "active_adapter_dns.h"
+#include "common/debug_text.h"
+#include "dns/dns_control.h"
+#include "elevated_dns_op.h"
+#include "known_servers.h"
+#include "log/log.h"
+#include "recovery/recovery_notice.h"
+#include "service_client.h"
+#include "state/state_file.h"
+
+namespace veldrix::commands {
+
+namespace {
+
+constexpr char kRecoveryNeedsAdminText[] =
+    "برای برداشتن DNS و بازگرداندن اینترنت، اجازه ادمین لازم است.";
+constexpr char kRecoveryRestoreFailedText[] = "برداشتن DNS برای بازیابی اینترنت ناموفق بود.";
+// The probe only chooses the notice's wording; it must not hold dns_lock for long.
+constexpr std::chrono::seconds kStatusProbeLimit{5};
+
+std::optional<api::StatusResponse> probe_status(const AppContext& context) {
+    auto client = api_client(context);
+    if (!client) {
+        return std::nullopt;
+    }
+    api::RequestOptions options;
+    options.deadline = kStatusProbeLimit;
+    auto status = client->status(options);
+    if (!status) {
+        return std::nullopt;
+    }
+    return std::move(*status);
+}
+
+void log_info(std::string_view message) {
+    log::info(log::commands_target, message);
+}
+
+}  // namespace
+
+RecoveryOutcome recover_dns_if_needed(app::AppHandle& app, const AppContext& context) {
+    const auto before_wait = state::load_state(context.data_dir);
+    const bool was_connected_with_snapshot = before_wait.connected && before_wait.applied;
+
+    std::lock_guard lock(*context.dns_lock);
+    const auto state = state::load_state(context.data_dir);
+    const auto known = known_dns_servers(state);
+
+    const auto active = read_active_adapter_dns(context);
+    if (!active) {
+        return {};
+    }
+    const auto& current = active->current;
+    log_info("DNS recovery check: current=" + text::debug_list(current) + " known=" +
+             text::debug_list(known) + " state_connected=" + (state.connected ? "true" : "false"));
+
+    if (!dns::contains_any_server(current, known)) {
+        if (was_connected_with_snapshot && !state.applied) {
+            // Another operation restored the DNS while this check waited for the lock.
+            std::string notice(recovery::kDnsRemovedNotice);
+            notify_recovered(app, context, notice);
+            return {false, std::move(notice)};
+        }
+        return {};
+    }
+
+    const auto plan = dns::choose_snapshot(state.applied, active->adapter, current, known);
+    const auto label = plan.friendly_name + " (" + plan.guid + ")";
+    log_info("DNS recovery: restoring " + dns::debug_text(plan));
+    auto restored = run_elevated_dns_op(context, elevation::ElevationOp::Restore, known, plan,
+                                        kRecoveryNeedsAdminText);
+    if (!restored) {
+        return {true, std::move(restored.error())};
+    }
+    if (!restored->ok) {
+        auto failure = restore_failure_text(restored->error);
+        log::error(log::commands_target, "DNS recovery: restore failed on " +
+                                             text::escape_controls(label) + ": " +
+                                             text::escape_controls(failure));
+        return {true, std::move(failure)};
+    }
+    log_info("DNS recovery: restore completed");
+    const bool flushed = context.system->flush_dns_cache();
+    log_info(std::string("DNS recovery: resolver cache flushed=") + (flushed ? "true" : "false"));
+
+    // A snapshot of another adapter stays recorded: that adapter may still carry the service's
+    // servers, and its snapshot is the only way back to its own setting.
+    if (!state.applied || state.applied->guid == plan.guid) {
+        state::AppState reset;
+        reset.known_servers = state.known_servers;
+        (void)state::save_state(context.data_dir, reset);
+    }
+
+    auto notice = recovery::recovery_notice_text(probe_status(context));
+    notify_recovered(app, context, notice);
+    log_info("DNS recovery: notice emitted");
+    return {false, std::move(notice)};
+}
+
+void notify_recovered(app::AppHandle& app, const AppContext& context, const std::string& text) {
+    context.recovery_notice->with([&](std::optional<std::string>& slot) { slot = text; });
+    app.emit_event("connection-recovered", recovery_notice_json(text));
+}
+
+nlohmann::json recovery_notice_json(const std::string& text) {
+    return nlohmann::json{{"message", text}};
+}
+
+std::string restore_failure_text(const std::optional<std::string>& error) {
+    return error ? *error : std::string(kRecoveryRestoreFailedText);
+}
+
+}  // namespace veldrix::commands

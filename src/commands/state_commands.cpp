@@ -1,0 +1,30 @@
+#include "state_commands.h"
+
+#include <utility>
+
+#include "common/json.h"
+#include "recovery_check.h"
+#include "state/state_file.h"
+
+namespace veldrix::commands {
+
+CommandResult app_state_command(const AppContext& context) {
+    const auto state = state::load_state(context.data_dir);
+    json::Value view = json::Value::object();
+    view["connected"] = state.connected;
+    view["applied_adapter"] =
+        state.applied ? json::Value(state.applied->friendly_name) : json::Value(nullptr);
+    view["servers"] = state.servers;
+    return nlohmann::json(view);
+}
+
+CommandResult take_recovery_notice_command(const AppContext& context) {
+    const auto taken = context.recovery_notice->with(
+        [](std::optional<std::string>& slot) { return std::exchange(slot, std::nullopt); });
+    if (!taken || !*taken) {
+        return nlohmann::json(nullptr);
+    }
+    return recovery_notice_json(**taken);
+}
+
+}  // namespace veldrix::commands

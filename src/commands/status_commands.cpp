@@ -1,0 +1,51 @@
+#include "status_commands.h"
+
+#include <chrono>
+
+#include "api/page_json.h"
+#include "call_with_recovery.h"
+#include "service_client.h"
+#include "status_read.h"
+
+namespace veldrix::commands {
+
+namespace {
+
+constexpr std::chrono::milliseconds kPingLimit{6000};
+
+}  // namespace
+
+CommandResult status_command(app::AppHandle& app, const AppContext& shared) {
+    const auto context = clone_context(shared);
+    auto read = read_status(app, context);
+    if (!read) {
+        return fail(std::move(read.error()));
+    }
+    return nlohmann::json(api::serialize_status(read->status));
+}
+
+CommandResult health_command(app::AppHandle& app, const AppContext& shared) {
+    const auto context = clone_context(shared);
+    auto client = api_client(context);
+    if (!client) {
+        return nlohmann::json(false);
+    }
+    auto answer = call_with_recovery<bool>(
+        app, context, true, [client = *client] { return ping_with_timeout(client); });
+    return nlohmann::json(answer && *answer);
+}
+
+Result<bool, api::ApiError> ping_with_timeout(api::ApiClient client) {
+    api::RequestOptions options;
+    options.deadline = kPingLimit;
+    const auto started = std::chrono::steady_clock::now();
+    auto answer = client.ping(options);
+    // The deadline also ends a body that stalls, and an unfinished body reads as an empty answer,
+    // which a ping would take for success.
+    if (std::chrono::steady_clock::now() - started >= kPingLimit) {
+        return fail(api::ApiError{api::ApiError::Network{}});
+    }
+    return answer;
+}
+
+}  // namespace veldrix::commands

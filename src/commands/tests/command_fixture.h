@@ -1,0 +1,316 @@
+#pragma once
+// The machine and the shell as the command tests see them: a data folder of their own, the fake
+// DNS backend behind the elevated helper's logic run in-process, a fake clock, a token store in
+// memory, a recording application handle and the log captured in a file.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "app/app_handle.h"
+#include "app_context.h"
+#include "common/platform.h"
+#include "common/uuid.h"
+#include "elevation/dns_helper.h"
+#include "elevation/helper_command_line.h"
+#include "fake_dns_backend.h"
+#include "log/log.h"
+#include "state/state_file.h"
+#include "token/memory_credential_store.h"
+
+namespace veldrix::commands::testing {
+
+class RecordingApp : public app::AppHandle {
+public:
+    struct Event {
+        std::string name;
+        nlohmann::json payload;
+    };
+
+    void emit_event(std::string name, nlohmann::json payload) override {
+        std::lock_guard lock(mutex_);
+        events_.push_back({std::move(name), std::move(payload)});
+    }
+    void show_main_window() override {}
+    void show_notification(std::string title, std::string body) override {
+        std::lock_guard lock(mutex_);
+        notifications_.emplace_back(std::move(title), std::move(body));
+    }
+
+    std::vector<Event> events() const {
+        std::lock_guard lock(mutex_);
+        return events_;
+    }
+    std::vector<std::pair<std::string, std::string>> notifications() const {
+        std::lock_guard lock(mutex_);
+        return notifications_;
+    }
+
+private:
+    mutable std::mutex mutex_;
+    std::vector<Event> events_;
+    std::vector<std::pair<std::string, std::string>> notifications_;
+};
+
+// One network shared by the program's reads and the helper's changes, as the real adapters are.
+struct FakeNetwork {
+    std::mutex mutex;
+    dns::FakeDnsBackend backend;
+};
+
+class SharedBackend : public dns::DnsBackend {
+public:
+    explicit SharedBackend(std::shared_ptr<FakeNetwork> network) : network_(std::move(network)) {}
+    Result<dns::AdapterDns, dns::DnsError> active_adapter() override {
+        std::lock_guard lock(network_->mutex);
+        return network_->backend.active_adapter();
+    }
+    Result<std::optional<std::string>, dns::DnsError> get_dns(std::string_view guid) override {
+        std::lock_guard lock(network_->mutex);
+        return network_->backend.get_dns(guid);
+    }
+    Status<dns::DnsError> set_dns(std::string_view guid,
+                                  const std::optional<std::string>& servers) override {
+        std::lock_guard lock(network_->mutex);
+        return network_->backend.set_dns(guid, servers);
+    }
+
+private:
+    std::shared_ptr<FakeNetwork> network_;
+};
+
+// How the elevation answers each start of the helper, in turn; once the script is used up the
+// helper runs.
+// FailsWithoutText: the helper reports a failure and gives no text for it.
+enum class Elevation { RunsHelper, Declined, FailsToStart, FailsWithoutText };
+
+struct FakeSystem {
+    std::shared_ptr<FakeNetwork> network = std::make_shared<FakeNetwork>();
+    std::mutex mutex;
+    std::deque<Elevation> script;
+    int helper_starts = 0;
+    // Runs before each start of the helper, outside the fake's own lock (a test may block here).
+    std::function<void()> on_helper_start;
+    std::chrono::steady_clock::time_point monotonic{std::chrono::hours(1000)};
+    std::chrono::system_clock::time_point wall =
+        std::chrono::system_clock::time_point(std::chrono::seconds(1'700'000'000));
+    // Each sleep_until call: the instant slept until and the clock when it was called. A test may
+    // end the monitor by throwing from on_sleep.
+    struct Sleep {
+        std::chrono::steady_clock::time_point until;
+        std::chrono::steady_clock::time_point called_at;
+    };
+    std::vector<Sleep> sleeps;
+    std::function<void(std::chrono::steady_clock::time_point)> on_sleep;
+    bool flush_result = true;
+    int flushes = 0;
+
+    void advance(std::chrono::steady_clock::duration by) {
+        std::lock_guard lock(mutex);
+        monotonic += by;
+    }
+    std::chrono::steady_clock::time_point now() {
+        std::lock_guard lock(mutex);
+        return monotonic;
+    }
+
+    std::shared_ptr<const SystemAccess> access(const std::shared_ptr<FakeSystem>& self) {
+        auto access = std::make_shared<SystemAccess>();
+        access->dns_backend = [self] { return std::make_unique<SharedBackend>(self->network); };
+        access->executable = [] {
+            return Result<std::filesystem::path, std::string>(
+                std::filesystem::path("/opt/veldrix"));
+        };
+        access->helper_launcher =
+            [self](const std::filesystem::path& executable,
+                   const std::string& parameters) -> Result<std::uint32_t, dns::DnsError> {
+            return self->start_helper(executable, parameters);
+        };
+        access->flush_dns_cache = [self] {
+            std::lock_guard lock(self->mutex);
+            ++self->flushes;
+            return self->flush_result;
+        };
+        access->monotonic_now = [self] { return self->now(); };
+        access->wall_now = [self] {
+            std::lock_guard lock(self->mutex);
+            return self->wall;
+        };
+        access->sleep_until = [self](std::chrono::steady_clock::time_point until) {
+            std::function<void(std::chrono::steady_clock::time_point)> hook;
+            {
+                std::lock_guard lock(self->mutex);
+                self->sleeps.push_back({until, self->monotonic});
+                if (self->monotonic < until) {
+                    self->monotonic = until;
+                }
+                hook = self->on_sleep;
+            }
+            if (hook) {
+                hook(until);
+            }
+        };
+        return access;
+    }
+
+    Result<std::uint32_t, dns::DnsError> start_helper(const std::filesystem::path& executable,
+                                                      const std::string& parameters) {
+        std::function<void()> hook;
+        Elevation answer = Elevation::RunsHelper;
+        {
+            std::lock_guard lock(mutex);
+            ++helper_starts;
+            hook = on_helper_start;
+            if (!script.empty()) {
+                answer = script.front();
+                script.pop_front();
+            }
+        }
+        if (hook) {
+            hook();
+        }
+        switch (answer) {
+            case Elevation::Declined:
+                return fail(dns::DnsError::access_denied());
+            case Elevation::FailsToStart:
+                return fail(dns::DnsError::win32("اجرای helper با دسترسی ادمین ناموفق بود", 5));
+            case Elevation::FailsWithoutText:
+            case Elevation::RunsHelper:
+                break;
+        }
+        auto arguments = elevation::split_windows_arguments(parameters);
+        arguments.insert(arguments.begin(), executable.string());
+        const auto args = elevation::parse_helper_args(arguments);
+        if (!args) {
+            return fail(dns::DnsError::internal("not a helper command line"));
+        }
+        if (answer == Elevation::FailsWithoutText) {
+            std::ifstream in(args->request_path, std::ios::binary);
+            const std::string bytes{std::istreambuf_iterator<char>(in),
+                                    std::istreambuf_iterator<char>()};
+            const auto request = elevation::parse_elevation_request(bytes).value();
+            std::ofstream(request.result_path, std::ios::binary)
+                << elevation::serialize_elevation_result({false, std::nullopt, std::nullopt});
+            return std::uint32_t{1};
+        }
+        SharedBackend backend(network);
+        return static_cast<std::uint32_t>(elevation::run_dns_helper(*args, backend));
+    }
+};
+
+inline const dns::AdapterDns kEthernet{"{6B29FC40-CA47-1067-B31D-00DD010662DA}", "Ethernet",
+                                       std::nullopt};
+inline const dns::AdapterDns kWifi{"{0F1E2D3C-4B5A-6978-8796-A5B4C3D2E1F0}", "Wi-Fi", std::nullopt};
+// The stand-in build's two built-in resolvers.
+inline const std::string kResolver1 = "198.51.100.53";
+inline const std::string kResolver2 = "198.51.100.54";
+// Nothing listens here: every service call fails at once with a network error.
+inline const std::string kUnreachableBase = "http://127.0.0.1:1";
+
+class CommandTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        data_dir_ =
+            platform::temp_dir() / platform::path_from_utf8("veldrix-commands-" + uuid_v4_simple());
+        std::filesystem::create_directories(data_dir_);
+        restart_log();
+        auto& backend = system_->network->backend;
+        backend.add_adapter(kEthernet.guid, kEthernet.friendly_name, "192.168.1.1");
+        backend.add_adapter(kWifi.guid, kWifi.friendly_name, std::nullopt);
+        backend.active_guid = kEthernet.guid;
+        credentials_ = std::make_shared<token::MemoryCredentialStore>();
+        use_service(kUnreachableBase);
+    }
+    void TearDown() override {
+        std::error_code ignored;
+        std::filesystem::remove_all(data_dir_, ignored);
+    }
+
+    // Points the context at a service base (a stand-in's, or kUnreachableBase).
+    void use_service(const std::string& base) {
+        context_ =
+            make_app_context(data_dir_, base, base, credentials_, system_->access(system_)).value();
+    }
+
+    dns::FakeDnsBackend& network() { return system_->network->backend; }
+    std::optional<std::string> servers_of(const dns::AdapterDns& adapter) {
+        std::lock_guard lock(system_->network->mutex);
+        return network().lists.at(adapter.guid);
+    }
+    void set_servers(const dns::AdapterDns& adapter, std::optional<std::string> servers) {
+        std::lock_guard lock(system_->network->mutex);
+        network().lists[adapter.guid] = std::move(servers);
+    }
+    void activate(const dns::AdapterDns& adapter) {
+        std::lock_guard lock(system_->network->mutex);
+        network().active_guid = adapter.guid;
+    }
+
+    void write_state(const state::AppState& state) {
+        ASSERT_TRUE(state::save_state(data_dir_, state));
+    }
+    state::AppState read_state() const { return state::load_state(data_dir_); }
+    std::string state_bytes() const { return read_file(data_dir_ / "state.json"); }
+
+    // Sends the log to a new file, so that log_lines() starts empty.
+    void restart_log() {
+        log_file_ = data_dir_ / ("test-" + std::to_string(++log_files_) + ".log");
+        log::start(log_file_);
+    }
+
+    // The log's messages of the commands' target, each "LEVEL message".
+    std::vector<std::string> log_lines() const {
+        std::vector<std::string> lines;
+        std::ifstream in(log_file_);
+        const std::string marker = "[veldrix_lib::commands][";
+        for (std::string line; std::getline(in, line);) {
+            const auto at = line.find(marker);
+            if (at == std::string::npos) {
+                continue;
+            }
+            auto rest = line.substr(at + marker.size());
+            const auto close = rest.find("] ");
+            lines.push_back(rest.substr(0, close) + " " + rest.substr(close + 2));
+        }
+        return lines;
+    }
+
+    // The files the helper exchange left in the data folder ("op-*", "result-*").
+    std::vector<std::string> exchange_files() const {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(data_dir_)) {
+            const auto name = entry.path().filename().string();
+            if (name.rfind("op-", 0) == 0 || name.rfind("result-", 0) == 0) {
+                names.push_back(name);
+            }
+        }
+        return names;
+    }
+
+    static std::string read_file(const std::filesystem::path& path) {
+        std::ifstream in(path, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+
+    std::filesystem::path data_dir_;
+    std::filesystem::path log_file_;
+    int log_files_ = 0;
+    std::shared_ptr<FakeSystem> system_ = std::make_shared<FakeSystem>();
+    std::shared_ptr<token::MemoryCredentialStore> credentials_;
+    RecordingApp app_;
+    AppContext context_;
+};
+
+}  // namespace veldrix::commands::testing

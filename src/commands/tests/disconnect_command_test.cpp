@@ -1,0 +1,198 @@
+#include "disconnect_command.h"
+
+#include <gtest/gtest.h>
+
+#include "command_fixture.h"
+#include "recovery_check.h"
+#include "state_commands.h"
+
+namespace veldrix::commands {
+namespace {
+
+using testing::CommandTest;
+using testing::Elevation;
+using testing::kEthernet;
+using testing::kResolver1;
+using testing::kResolver2;
+using testing::kWifi;
+using Texts = std::vector<std::string>;
+
+constexpr char kRefusal[] = "برای تغییر DNS ویندوز، اجازه ادمین لازم است.";
+
+class DisconnectCommandTest : public CommandTest {
+protected:
+    // Ethernet carries the service's resolvers over the snapshot `previous`.
+    void connect_ethernet(std::optional<std::string> previous) {
+        set_servers(kEthernet, kResolver1 + "," + kResolver2);
+        stored_.connected = true;
+        stored_.applied = dns::AdapterDns{kEthernet.guid, "Ethernet", std::move(previous)};
+        stored_.servers = {kResolver1, kResolver2};
+        stored_.applied_at = "2026-12-14T10:00:00+00:00";
+        stored_.known_servers = {kResolver1, kResolver2, "2001:db8::53"};
+        write_state(stored_);
+    }
+
+    CommandResult disconnect() { return disconnect_command(app_, context_); }
+
+    state::AppState reset_state() const {
+        state::AppState reset;
+        reset.known_servers = stored_.known_servers;
+        return reset;
+    }
+
+    state::AppState stored_;
+};
+
+TEST_F(DisconnectCommandTest, RestoresTheStoredSnapshotAndKeepsTheKnownServers) {
+    for (const auto& previous :
+         {std::optional<std::string>("192.168.1.1, 192.168.1.2"), std::optional<std::string>()}) {
+        SCOPED_TRACE(previous.value_or("automatic"));
+        connect_ethernet(previous);
+        system_->helper_starts = 0;
+        const auto result = disconnect();
+        ASSERT_TRUE(result) << result.error();
+        EXPECT_EQ(*result, nullptr);
+        EXPECT_EQ(system_->helper_starts, 1);
+        EXPECT_EQ(servers_of(kEthernet), previous);
+        EXPECT_EQ(read_state(), reset_state());
+    }
+    EXPECT_TRUE(app_.events().empty());
+    EXPECT_EQ(system_->flushes, 0);
+}
+
+TEST_F(DisconnectCommandTest, WithoutSnapshotOrServiceServersNoPromptIsShown) {
+    for (const bool file : {false, true}) {
+        SCOPED_TRACE(file ? "connected without a snapshot" : "no state.json");
+        if (file) {
+            state::AppState stored;
+            stored.connected = true;
+            stored.known_servers = {"1.1.1.1"};
+            write_state(stored);
+        }
+        const auto result = disconnect();
+        ASSERT_TRUE(result) << result.error();
+        EXPECT_EQ(system_->helper_starts, 0);
+        state::AppState expected;
+        if (file) {
+            expected.known_servers = {"1.1.1.1"};
+        }
+        EXPECT_EQ(read_state(), expected);
+    }
+}
+
+TEST_F(DisconnectCommandTest, AnUnusableSnapshotStopsWhenTheAdapterIsNotOnTheService) {
+    state::AppState stored;
+    stored.connected = true;
+    stored.applied = dns::AdapterDns{kWifi.guid, "Wi-Fi", "10.0.0.1, router"};
+    write_state(stored);
+    const auto before = state_bytes();
+    const auto result = disconnect();
+    ASSERT_FALSE(result);
+    EXPECT_EQ(result.error(), kUnusableSnapshotText);
+    EXPECT_EQ(system_->helper_starts, 0);
+    EXPECT_EQ(state_bytes(), before);
+}
+
+// Whatever state.json holds, disconnect does not report success while the active adapter keeps
+// a service resolver: the resolvers are taken off as the recovery check would.
+TEST_F(DisconnectCommandTest, TheServiceServersLeaveTheActiveAdapterWithoutAUsableSnapshot) {
+    struct Case {
+        const char* name;
+        std::optional<dns::AdapterDns> applied;
+        std::optional<std::string> wifi_after;  // what the Wi-Fi adapter carries afterwards
+    };
+    const Case cases[] = {
+        {"no snapshot", std::nullopt, std::nullopt},
+        {"an unusable snapshot", dns::AdapterDns{kEthernet.guid, "Ethernet", "router"},
+         std::nullopt},
+        {"the snapshot of another adapter", dns::AdapterDns{kWifi.guid, "Wi-Fi", "10.0.0.9"},
+         "10.0.0.9"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        set_servers(kEthernet, "192.168.1.1," + kResolver2);
+        set_servers(kWifi, kResolver1);
+        state::AppState stored;
+        stored.connected = true;
+        stored.applied = c.applied;
+        write_state(stored);
+        const auto result = disconnect();
+        ASSERT_TRUE(result) << result.error();
+        EXPECT_EQ(servers_of(kEthernet), "192.168.1.1");
+        EXPECT_EQ(servers_of(kWifi), c.wifi_after ? c.wifi_after : kResolver1);
+        EXPECT_EQ(read_state(), state::AppState{});
+    }
+}
+
+TEST_F(DisconnectCommandTest, ADeclinedPromptChangesNothing) {
+    for (const bool with_snapshot : {true, false}) {
+        SCOPED_TRACE(with_snapshot ? "stored snapshot" : "no snapshot");
+        connect_ethernet("192.168.1.1");
+        if (!with_snapshot) {
+            stored_.applied.reset();
+            write_state(stored_);
+        }
+        const auto before = state_bytes();
+        system_->script = {Elevation::Declined};
+        const auto result = disconnect();
+        ASSERT_FALSE(result);
+        EXPECT_EQ(result.error(), kRefusal);
+        EXPECT_EQ(state_bytes(), before);
+        EXPECT_EQ(servers_of(kEthernet), kResolver1 + "," + kResolver2);
+    }
+    EXPECT_TRUE(log_lines().empty());
+}
+
+TEST_F(DisconnectCommandTest, AFailingHelperIsLoggedWithTheAdaptersName) {
+    connect_ethernet("192.168.1.1");
+    const auto before = state_bytes();
+    system_->script = {Elevation::FailsWithoutText};
+    const auto result = disconnect();
+    ASSERT_FALSE(result);
+    EXPECT_EQ(result.error(), "بازگردانی DNS ناموفق بود.");
+    EXPECT_EQ(log_lines(),
+              Texts{"ERROR DNS restore failed on Ethernet: بازگردانی DNS ناموفق بود."});
+    EXPECT_EQ(state_bytes(), before);
+}
+
+TEST_F(DisconnectCommandTest, AFailedSaveIsReportedAfterTheRestore) {
+    connect_ethernet("192.168.1.1");
+    // While the helper runs, state.json turns into something that cannot be replaced.
+    system_->on_helper_start = [this] {
+        std::filesystem::remove(data_dir_ / "state.json");
+        std::filesystem::create_directory(data_dir_ / "state.json");
+    };
+    const auto result = disconnect();
+    ASSERT_FALSE(result);
+    EXPECT_FALSE(result.error().empty());
+    EXPECT_EQ(servers_of(kEthernet), "192.168.1.1");
+}
+
+TEST_F(DisconnectCommandTest, AppStateShowsWhatStateJsonSays) {
+    EXPECT_EQ(app_state_command(context_)->dump(),
+              R"({"applied_adapter":null,"connected":false,"servers":[]})");
+    connect_ethernet("192.168.1.1");
+    EXPECT_EQ(
+        app_state_command(context_)->dump(),
+        R"({"applied_adapter":"Ethernet","connected":true,"servers":["198.51.100.53","198.51.100.54"]})");
+    // app_state never waits for dns_lock.
+    std::lock_guard held(*context_.dns_lock);
+    EXPECT_TRUE(app_state_command(context_));
+}
+
+TEST_F(DisconnectCommandTest, TakeRecoveryNoticeGivesTheNoticeOnce) {
+    EXPECT_EQ(*take_recovery_notice_command(context_), nullptr);
+    notify_recovered(app_, context_, "notice");
+    EXPECT_EQ(*take_recovery_notice_command(context_), (nlohmann::json{{"message", "notice"}}));
+    EXPECT_EQ(*take_recovery_notice_command(context_), nullptr);
+}
+
+TEST_F(DisconnectCommandTest, TakeRecoveryNoticeReadsABrokenLockAsNone) {
+    notify_recovered(app_, context_, "notice");
+    EXPECT_THROW(context_.recovery_notice->with([](auto&) { throw std::runtime_error("x"); }),
+                 std::runtime_error);
+    EXPECT_EQ(*take_recovery_notice_command(context_), nullptr);
+}
+
+}  // namespace
+}  // namespace veldrix::commands
