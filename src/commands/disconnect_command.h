@@ -7,7 +7,8 @@
 namespace veldrix::commands {
 
 inline constexpr char kUnusableSnapshotText[] =
-    "تنظیمات DNS ذخیره‌شده معتبر نیست؛ برای جلوگیری از تغییر نادرست، عملیات متوقف "
+    "تنظیمات DNS ذخیره‌شده معتبر نیست؛ برای جلوگیری از تغییر نادرست، عملیات "
+    "متوقف "
     "شد.";
 
 // Besides the stored snapshot, the service's servers are taken off the active adapter whenever it
