@@ -53,11 +53,12 @@ if [[ $EUID -eq 0 ]]; then
     export QTWEBENGINE_DISABLE_SANDBOX=1
 fi
 
+# The sign-in token needs a Secret Service (scripts/with-demo-keyring.sh).
 if [[ -n "${DISPLAY:-}" || -n "${WAYLAND_DISPLAY:-}" ]]; then
-    build/native/src/veldrix
+    bash scripts/with-demo-keyring.sh build/native/src/veldrix
 else
     echo "run: no display; running under Xvfb"
     xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
         trayer --edge top --SetDockType true --expand false --widthtype pixel --width 80 >/dev/null 2>&1 &
-        exec build/native/src/veldrix'
+        exec bash scripts/with-demo-keyring.sh build/native/src/veldrix'
 fi

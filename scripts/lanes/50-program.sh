@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The whole program: the real executable under Xvfb with a window manager and a tray, driven by
 # puppeteer-core over the web engine's remote-debugging port on 127.0.0.1 and by the X server's
-# own pointer input. Keeps a screenshot in test-artifacts/program/.
+# own pointer and keyboard input. Keeps a screenshot in test-artifacts/program/.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 cmake --build --preset native --target veldrix

@@ -17,6 +17,10 @@
 namespace veldrix::commands {
 
 using CommandResult = Result<nlohmann::json, std::string>;
+
+// The answer of a command whose own state is unusable (a broken lock, a body that failed
+// unexpectedly): the user can only start the program again.
+inline constexpr char kInternalErrorText[] = "خطای داخلی برنامه. برنامه را دوباره باز کنید.";
 // A command that the page calls without arguments; runs as a task.
 using TaskCommand = std::function<CommandResult(app::AppHandle& app, const AppContext& context)>;
 // connect and register_ip: the page's `ip` (none for null or a missing key) and `previousIps`.

@@ -1,7 +1,6 @@
 #include "service_client.h"
 
 #include <mutex>
-#include <system_error>
 
 #include "session_file.h"
 
@@ -24,8 +23,9 @@ Result<api::ApiClient, std::string> api_client(const AppContext& context) {
 void clear_sign_in_if_current(const AppContext& context,
                               const std::optional<std::string>& sent_token) {
     std::lock_guard lock(*context.sign_in_lock);
+    // Only a token stored since the call was sent is kept; with none stored, the user file goes.
     const auto stored = context.credentials->get();
-    if (stored && *stored != sent_token) {
+    if (stored && *stored && *stored != sent_token) {
         return;
     }
     (void)context.credentials->remove();

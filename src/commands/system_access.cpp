@@ -3,6 +3,7 @@
 #include <thread>
 
 #include "common/platform.h"
+#include "desktop/browser_opener.h"
 #include "dns/platform_dns.h"
 
 namespace veldrix::commands {
@@ -18,6 +19,7 @@ std::shared_ptr<const SystemAccess> system_access() {
     access->sleep_until = [](std::chrono::steady_clock::time_point until) {
         std::this_thread::sleep_until(until);
     };
+    access->open_in_browser = desktop::open_in_browser;
     return access;
 }
 

@@ -27,9 +27,13 @@ struct SystemAccess {
     std::function<std::chrono::system_clock::time_point()> wall_now;
     // Blocks the calling thread until monotonic_now() reaches the instant.
     std::function<void(std::chrono::steady_clock::time_point)> sleep_until;
+    // Opens a web address in the default browser without waiting for it; the system's text when
+    // the browser cannot be started.
+    std::function<Status<std::string>(const std::string& url)> open_in_browser;
 };
 
-// The platform's adapter DNS, the system's elevation, the running executable and the real clocks.
+// The platform's adapter DNS, the system's elevation, the running executable, the real clocks
+// and the default browser.
 std::shared_ptr<const SystemAccess> system_access();
 
 }  // namespace veldrix::commands

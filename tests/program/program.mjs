@@ -2,12 +2,13 @@
 // remote-debugging port on 127.0.0.1.
 
 import { execFile, spawn } from "node:child_process";
-import { mkdtempSync, mkdirSync, chmodSync } from "node:fs";
+import { chmodSync, mkdirSync, mkdtempSync, readFileSync } from "node:fs";
 import { createServer } from "node:net";
 import { tmpdir } from "node:os";
 import { dirname, join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
 import { promisify } from "node:util";
+import puppeteer from "puppeteer-core";
 
 const here = dirname(fileURLToPath(import.meta.url));
 export const repoRoot = resolve(here, "../..");
@@ -15,6 +16,8 @@ export const programPath = process.env.VELDRIX_PROGRAM ?? join(repoRoot, "build/
 export const artifactsDir = join(repoRoot, "test-artifacts/program");
 
 const run = promisify(execFile);
+
+export const pageUrl = "veldrix-app://localhost/index.html";
 
 export function freePort() {
   return new Promise((resolvePort, reject) => {
@@ -130,4 +133,158 @@ export async function programWindows() {
 
 export async function requestClose(id) {
   await run("/usr/bin/python3", [join(here, "close_window.py"), id]);
+}
+
+// Turns the mouse wheel at a point of the screen by whole notches (positive: away from the user)
+// while the named keys (X keysym names such as "Control_L") are held.
+export async function turnWheel(x, y, notches, heldKeys = []) {
+  await run("/usr/bin/python3", [join(here, "keyboard_wheel.py"), "wheel", ...[x, y, notches].map(String), ...heldKeys]);
+}
+
+// Presses key chords in turn, each as keysym names joined by "+" ("Control_L+plus").
+export async function pressKeys(...chords) {
+  await run("/usr/bin/python3", [join(here, "keyboard_wheel.py"), "keys", ...chords]);
+}
+
+// The window's ICCCM state as the window manager keeps it: "Normal", "Iconic" (minimised) or
+// "Withdrawn"; undefined when the window has none.
+export async function windowState(id) {
+  return (await windowProperty(id, "WM_STATE")).match(/window state: (\w+)/)?.[1];
+}
+
+// The window that the window manager reports as active.
+export async function activeWindow() {
+  const { stdout } = await run("xprop", ["-root", "_NET_ACTIVE_WINDOW"]);
+  return stdout.match(/window id # (0x[0-9a-f]+)/)?.[1];
+}
+
+// Runs in the page before its scripts: keeps a handle on the channel's "bridge" object that the
+// page's own shim connects to, and records the events the bridge emits.
+export function captureBridge() {
+  let real;
+  Object.defineProperty(window, "QWebChannel", {
+    configurable: true,
+    get() {
+      if (!real) return undefined;
+      return function (transport, ready) {
+        return new real(transport, (channel) => {
+          const bridge = channel.objects.bridge;
+          window.__testEvents = [];
+          bridge.event.connect((name, payload, listenerId) =>
+            window.__testEvents.push({ name, payload, listenerId }),
+          );
+          window.__testBridge = bridge;
+          ready(channel);
+        });
+      };
+    },
+    set(value) {
+      real = value;
+    },
+  });
+}
+
+// Attaches puppeteer to the running program's page, with the bridge captured (captureBridge), once
+// the page has signalled ready.
+export async function attachToPage(debugPort) {
+  const browser = await waitFor("the remote-debugging port", () =>
+    puppeteer.connect({ browserURL: `http://127.0.0.1:${debugPort}`, defaultViewport: null }),
+  );
+  const page = await waitFor("the page", async () => (await browser.pages()).find((p) => p.url() === pageUrl));
+  await page.evaluateOnNewDocument(captureBridge);
+  await page.reload();
+  await page.waitForFunction(() => document.documentElement.dataset.ready === "true" && window.__testBridge);
+  return { browser, page };
+}
+
+// Calls a command or shell operation through the captured bridge; answers its reply
+// ({ ok, value } or { ok, error }).
+export function callBridge(page, name, args = {}) {
+  return page.evaluate((n, a) => new Promise((resolve) => window.__testBridge.call(n, a, resolve)), name, args);
+}
+
+// The events the captured bridge has emitted so far.
+export function bridgeEvents(page) {
+  return page.evaluate(() => window.__testEvents);
+}
+
+// A private D-Bus session whose Secret Service is a fresh, unlocked gnome-keyring with its files
+// under `root`: the program keeps its token there, apart from the machine's user and other tests.
+// Gives the session's address and a stop function.
+export async function startSecretService(root) {
+  const home = join(root, "keyring-home");
+  const runtime = join(home, "run");
+  mkdirSync(runtime, { recursive: true });
+  chmodSync(runtime, 0o700);
+  const env = {
+    ...process.env,
+    HOME: home,
+    XDG_RUNTIME_DIR: runtime,
+    XDG_DATA_HOME: join(home, "data"),
+    XDG_CONFIG_HOME: join(home, "config"),
+    XDG_CACHE_HOME: join(home, "cache"),
+  };
+  delete env.DISPLAY;
+  const bus = spawn("dbus-daemon", ["--session", "--nofork", "--print-address=1"], {
+    env,
+    stdio: ["ignore", "pipe", "ignore"],
+  });
+  const address = await new Promise((resolveAddress, reject) => {
+    let text = "";
+    bus.stdout.on("data", (chunk) => {
+      text += chunk;
+      if (text.includes("\n")) resolveAddress(text.trim());
+    });
+    bus.on("exit", () => reject(new Error("dbus-daemon ended")));
+  });
+  env.DBUS_SESSION_BUS_ADDRESS = address;
+  const keyring = spawn("gnome-keyring-daemon", ["--foreground", "--unlock", "--components=secrets"], {
+    env,
+    stdio: ["pipe", "ignore", "ignore"],
+  });
+  keyring.stdin.end("veldrix-test");
+  await waitFor("the Secret Service", async () => {
+    const { stdout } = await run("dbus-send", [
+      "--session",
+      "--print-reply",
+      "--dest=org.freedesktop.DBus",
+      "/org/freedesktop/DBus",
+      "org.freedesktop.DBus.NameHasOwner",
+      "string:org.freedesktop.secrets",
+    ], { env });
+    return stdout.includes("boolean true");
+  });
+  return {
+    address,
+    stop() {
+      keyring.kill("SIGKILL");
+      bus.kill("SIGKILL");
+    },
+  };
+}
+
+// The local stand-in of the service at the address built into the program (the build's
+// VELDRIX_STANDIN_PORT on 127.0.0.1). Gives its base URL and a stop function.
+export async function startServiceStandin() {
+  const cache = readFileSync(join(repoRoot, "build/native/CMakeCache.txt"), "utf8");
+  const port = cache.match(/^VELDRIX_STANDIN_PORT:[A-Z]*=(\d+)$/m)[1];
+  const standin = spawn(join(repoRoot, "build/native/tools/service_standin/veldrix-service-standin"), ["--port", port], {
+    stdio: ["ignore", "pipe", "pipe"],
+  });
+  let output = "";
+  standin.stdout.on("data", (chunk) => (output += chunk));
+  standin.stderr.on("data", (chunk) => (output += chunk));
+  const base = `http://127.0.0.1:${port}`;
+  await waitFor(`the stand-in on ${base}`, async () => {
+    if (standin.exitCode !== null) throw new Error(`the stand-in ended: ${output}`);
+    return (await fetch(`${base}/api/ping`)).ok;
+  });
+  return { base, stop: () => standin.kill("SIGKILL") };
+}
+
+// Lets go of the page and kills the program at once, as a crash or a power cut would end it.
+export async function killProgram(browser, program) {
+  await browser?.disconnect().catch(() => undefined);
+  program?.kill("SIGKILL");
+  await program?.exited;
 }

@@ -8,6 +8,9 @@ import puppeteer from "puppeteer-core";
 
 import {
   artifactsDir,
+  attachToPage,
+  bridgeEvents,
+  callBridge,
   clickPointer,
   dragPointer,
   freePort,
@@ -25,32 +28,6 @@ import {
 const PAGE_URL = "veldrix-app://localhost/index.html";
 const IDENTIFIER = "com.bramblewort.veldrix";
 
-// Runs in the page before its scripts: keeps a handle on the channel's "bridge" object that the
-// page's own shim connects to, and records the events the bridge emits.
-function captureBridge() {
-  let real;
-  Object.defineProperty(window, "QWebChannel", {
-    configurable: true,
-    get() {
-      if (!real) return undefined;
-      return function (transport, ready) {
-        return new real(transport, (channel) => {
-          const bridge = channel.objects.bridge;
-          window.__testEvents = [];
-          bridge.event.connect((name, payload, listenerId) =>
-            window.__testEvents.push({ name, payload, listenerId }),
-          );
-          window.__testBridge = bridge;
-          ready(channel);
-        });
-      };
-    },
-    set(value) {
-      real = value;
-    },
-  });
-}
-
 describe("the program", { timeout: 180000 }, () => {
   let debugPort;
   let environment;
@@ -59,9 +36,8 @@ describe("the program", { timeout: 180000 }, () => {
   let page;
   let windowId;
 
-  const call = (name, args = {}) =>
-    page.evaluate((n, a) => new Promise((resolve) => window.__testBridge.call(n, a, resolve)), name, args);
-  const events = () => page.evaluate(() => window.__testEvents);
+  const call = (name, args) => callBridge(page, name, args);
+  const events = () => bridgeEvents(page);
   const mapState = async () => (await windowInfo(windowId)).mapState;
   // The tray icon: the program's small window inside the tray.
   const trayIcon = () =>
@@ -73,13 +49,7 @@ describe("the program", { timeout: 180000 }, () => {
     debugPort = await freePort();
     environment = isolatedEnvironment(debugPort);
     program = startProgram(environment.env);
-    browser = await waitFor("the remote-debugging port", () =>
-      puppeteer.connect({ browserURL: `http://127.0.0.1:${debugPort}`, defaultViewport: null }),
-    );
-    page = await waitFor("the page", async () => (await browser.pages()).find((p) => p.url() === PAGE_URL));
-    await page.evaluateOnNewDocument(captureBridge);
-    await page.reload();
-    await page.waitForFunction(() => document.documentElement.dataset.ready === "true" && window.__testBridge);
+    ({ browser, page } = await attachToPage(debugPort));
     windowId = await waitFor("the main window", mainWindowId);
   });
 
@@ -214,10 +184,10 @@ describe("the program", { timeout: 180000 }, () => {
     assert.deepEqual(await call("plugin:autostart|is_enabled"), { ok: true, value: false });
   });
 
-  it("registers the veldrix URL scheme for the user", () => {
-    const entry = readFileSync(
-      join(environment.env.XDG_DATA_HOME, "applications/veldrix-url-handler.desktop"),
-      "utf8",
+  it("registers the veldrix URL scheme for the user", async () => {
+    // Registration runs beside the start-up, on a thread of its own.
+    const entry = await waitFor("the URL handler entry", () =>
+      readFileSync(join(environment.env.XDG_DATA_HOME, "applications/veldrix-url-handler.desktop"), "utf8"),
     );
     assert.match(entry, /^MimeType=x-scheme-handler\/veldrix;$/m);
     assert.match(entry, /^Exec="[^"]*\/veldrix" %u$/m);
@@ -230,30 +200,29 @@ describe("the program", { timeout: 180000 }, () => {
     assert.equal(await page.evaluate(() => document.documentElement.dataset.ready), "true");
   });
 
-  it("takes a second start's veldrix: URL as an opened URL, then brings the window forward", async () => {
-    const listen = await call("plugin:event|listen", {
-      event: "deep-link-opened",
-      target: { kind: "Any" },
-      handler: 1,
-    });
-    assert.equal(listen.ok, true);
-    assert.equal(typeof listen.value, "number");
-    const focus = await call("plugin:event|listen", { event: "window-focused", target: { kind: "Any" }, handler: 2 });
+  it("takes a second start's veldrix: URL to the sign-in, never to the page, then brings the window forward", async () => {
+    const opened = await call("plugin:event|listen", { event: "deep-link-opened", target: { kind: "Any" }, handler: 1 });
+    assert.equal(opened.ok, true);
+    const refusal = await call("plugin:event|listen", { event: "auth-error", target: { kind: "Any" }, handler: 2 });
+    const focus = await call("plugin:event|listen", { event: "window-focused", target: { kind: "Any" }, handler: 3 });
 
-    const url = "veldrix://auth?code=abc&state=xyz";
-    const second = startProgram(environment.env, [url]);
+    // No sign-in is pending in this program, so the callback is refused.
+    const second = startProgram(environment.env, ["veldrix://auth?code=abc&state=xyz"]);
     const { code } = await second.exited;
     assert.equal(code, 0, second.output);
 
-    const opened = await waitFor("the opened-URL event", async () =>
-      (await events()).find((e) => e.name === "deep-link-opened"),
+    const refused = await waitFor("the auth-error event", async () =>
+      (await events()).find((e) => e.name === "auth-error"),
     );
-    assert.deepEqual(opened, { name: "deep-link-opened", payload: JSON.stringify([url]), listenerId: listen.value });
+    assert.deepEqual(refused, { name: "auth-error", payload: "درخواست ورود معتبر نیست", listenerId: refusal.value });
     await waitFor("the window to come forward", async () => (await windowInfo(windowId)).mapState === "IsViewable");
     const focused = await waitFor("the focus event", async () =>
       (await events()).find((e) => e.name === "window-focused"),
     );
     assert.deepEqual(focused, { name: "window-focused", payload: null, listenerId: focus.value });
+    const seen = await events();
+    assert.deepEqual(seen.filter((e) => e.name === "deep-link-opened"), []);
+    assert.ok(!JSON.stringify(seen).includes("code=abc"), "the callback address reached the page");
   });
 
   it("announces nothing for a second start with more than the URL", async () => {

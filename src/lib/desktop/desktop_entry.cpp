@@ -1,6 +1,7 @@
 #include "desktop_entry.h"
 
 #include <fstream>
+#include <iterator>
 #include <system_error>
 
 #include "common/platform.h"
@@ -45,6 +46,15 @@ std::string desktop_exec_value(const std::filesystem::path& program, std::string
         quoted += field_code;
     }
     return quoted;
+}
+
+bool desktop_file_holds(const std::filesystem::path& file, std::string_view content) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        return false;
+    }
+    const std::string held{std::istreambuf_iterator<char>(in), {}};
+    return !in.bad() && held == content;
 }
 
 Status<std::string> write_desktop_file(const std::filesystem::path& file,

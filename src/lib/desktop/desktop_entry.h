@@ -15,6 +15,9 @@ namespace veldrix::desktop {
 std::string desktop_exec_value(const std::filesystem::path& program,
                                std::string_view field_code = {});
 
+// True when the file exists and holds exactly `content`.
+bool desktop_file_holds(const std::filesystem::path& file, std::string_view content);
+
 // Writes the file whole (through a temporary copy beside it), creating the folder.
 Status<std::string> write_desktop_file(const std::filesystem::path& file, std::string_view content);
 

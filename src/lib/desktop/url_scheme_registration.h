@@ -21,7 +21,8 @@ Result<std::string, std::string> default_url_scheme_location();
 
 // Windows: the scheme's key with "URL Protocol", its icon and its open command. Elsewhere: a
 // desktop entry for x-scheme-handler/<scheme>, then, when xdg-mime is there, made the default
-// handler (that step's outcome is ignored).
+// handler (that step's outcome is ignored). An entry that already holds the same content is left as
+// it is and no tool runs.
 Status<std::string> register_url_scheme(const UrlSchemeHandler& handler,
                                         const std::string& location);
 

@@ -1,5 +1,3 @@
-#include <fcntl.h>
-#include <spawn.h>
 #include <sys/wait.h>
 
 #include <cerrno>
@@ -8,9 +6,8 @@
 #include "common/platform.h"
 #include "common/xdg_folders.h"
 #include "desktop_entry.h"
+#include "quiet_process_linux.h"
 #include "url_scheme_registration.h"
-
-extern char** environ;
 
 namespace veldrix::desktop {
 
@@ -19,24 +16,12 @@ namespace {
 // Runs a program found on PATH with fixed arguments, quietly, and waits for it; false when it
 // could not run or did not succeed.
 bool run_quietly(std::vector<std::string> arguments) {
-    std::vector<char*> argv;
-    for (std::string& argument : arguments) {
-        argv.push_back(argument.data());
-    }
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    pid_t child = 0;
-    const int started = posix_spawnp(&child, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (started != 0) {
+    const auto child = spawn_quietly(std::move(arguments));
+    if (!child) {
         return false;
     }
     int status = 0;
-    while (waitpid(child, &status, 0) < 0) {
+    while (waitpid(*child, &status, 0) < 0) {
         if (errno != EINTR) {
             return false;
         }
@@ -65,8 +50,12 @@ Status<std::string> register_url_scheme(const UrlSchemeHandler& handler,
                                 "\nExec=" + desktop_exec_value(handler.executable, "%u") +
                                 "\nTerminal=false\nNoDisplay=true\nMimeType=x-scheme-handler/" +
                                 handler.scheme + ";\n";
-    auto written = write_desktop_file(
-        platform::path_from_utf8(location) / platform::path_from_utf8(file_name), content);
+    const auto file = platform::path_from_utf8(location) / platform::path_from_utf8(file_name);
+    // Unchanged since an earlier start: nothing to write and no tool to run.
+    if (desktop_file_holds(file, content)) {
+        return {};
+    }
+    auto written = write_desktop_file(file, content);
     if (!written) {
         return written;
     }

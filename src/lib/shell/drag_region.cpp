@@ -1,6 +1,5 @@
 #include "drag_region.h"
 
-#include <QChildEvent>
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPointer>
@@ -23,18 +22,10 @@ QString hit_test_script(QPointF css_point) {
 
 }  // namespace
 
-DragRegion::DragRegion(QWebEngineView* view) : QObject(view), view_(view) {
-    view_->installEventFilter(this);
-    for (QObject* child : view_->children()) {
-        child->installEventFilter(this);
-    }
-}
+DragRegion::DragRegion(QWebEngineView* view) : EngineInputFilter(view) {}
 
-bool DragRegion::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == view_ && event->type() == QEvent::ChildAdded) {
-        // The engine draws into a child widget that it creates (again) as pages load.
-        static_cast<QChildEvent*>(event)->child()->installEventFilter(this);
-    } else if (watched != view_ && event->type() == QEvent::MouseButtonPress) {
+bool DragRegion::filter_input(QEvent* event) {
+    if (event->type() == QEvent::MouseButtonPress) {
         const auto* press = static_cast<QMouseEvent*>(event);
         if (press->button() == Qt::LeftButton) {
             start_move_if_in_region(press->position());
@@ -44,21 +35,21 @@ bool DragRegion::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void DragRegion::start_move_if_in_region(QPointF widget_point) {
-    const qreal zoom = view_->zoomFactor() > 0 ? view_->zoomFactor() : 1.0;
-    QPointer<QWebEngineView> view(view_);
-    view_->page()->runJavaScript(hit_test_script(widget_point / zoom),
-                                 QWebEngineScript::ApplicationWorld,
-                                 [view](const QVariant& in_region) {
-                                     // The answer comes back a moment later: move only while the
-                                     // button is still held.
-                                     if (!view || !in_region.toBool() ||
-                                         !(QGuiApplication::mouseButtons() & Qt::LeftButton)) {
-                                         return;
-                                     }
-                                     if (QWindow* window = view->window()->windowHandle()) {
-                                         window->startSystemMove();
-                                     }
-                                 });
+    const qreal zoom = view()->zoomFactor() > 0 ? view()->zoomFactor() : 1.0;
+    QPointer<QWebEngineView> guarded(view());
+    view()->page()->runJavaScript(hit_test_script(widget_point / zoom),
+                                  QWebEngineScript::ApplicationWorld,
+                                  [guarded](const QVariant& in_region) {
+                                      // The answer comes back a moment later: move only while the
+                                      // button is still held.
+                                      if (!guarded || !in_region.toBool() ||
+                                          !(QGuiApplication::mouseButtons() & Qt::LeftButton)) {
+                                          return;
+                                      }
+                                      if (QWindow* window = guarded->window()->windowHandle()) {
+                                          window->startSystemMove();
+                                      }
+                                  });
 }
 
 }  // namespace veldrix::shell

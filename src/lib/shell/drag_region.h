@@ -4,25 +4,22 @@
 // the CSS drag-region property, so the shell asks the page, in a script world of its own, what lies
 // under the pointer and then hands the move to the window system.
 
-#include <QObject>
 #include <QPointF>
 
-class QWebEngineView;
+#include "engine_input.h"
 
 namespace veldrix::shell {
 
-class DragRegion : public QObject {
+class DragRegion : public EngineInputFilter {
     Q_OBJECT
 public:
     explicit DragRegion(QWebEngineView* view);
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
+    bool filter_input(QEvent* event) override;
 
 private:
     void start_move_if_in_region(QPointF widget_point);
-
-    QWebEngineView* view_;
 };
 
 }  // namespace veldrix::shell

@@ -90,7 +90,7 @@ void run(int& argc, char** argv) {
     QString guard_error;
     switch (guard.claim({arguments, QDir::currentPath()}, guard_error)) {
         case SingleInstance::Outcome::HandedOver:
-            return;
+            desktop::end_process(0);
         case SingleInstance::Outcome::Failed:
             fatal("error while running Veldrix: " + guard_error.toStdString());
         case SingleInstance::Outcome::Listening:
@@ -106,8 +106,13 @@ void run(int& argc, char** argv) {
     Shell shell(configuration, url_scheme, std::move(autostart));
     QObject::connect(&guard, &SingleInstance::second_instance, &shell,
                      &Shell::handle_second_instance);
-    setup(shell, executable);
+    auto set_up = setup(shell, executable);
+    if (!set_up) {
+        fatal("error while running Veldrix: " + set_up.error());
+    }
     application.exec();
+    // Workers may be blocked on a prompt or a request: nothing is torn down or waited for.
+    desktop::end_process(0);
 }
 
 }  // namespace veldrix::shell

@@ -4,7 +4,8 @@
 
 namespace veldrix::shell {
 
-// Returns only when a later start has handed its command line to the running instance.
-void run(int& argc, char** argv);
+// Never returns: the process ends when the program quits, when a later start has handed its
+// command line to the running instance, or on a fatal error.
+[[noreturn]] void run(int& argc, char** argv);
 
 }  // namespace veldrix::shell

@@ -1,21 +1,80 @@
 #include "setup.h"
 
+#include <functional>
+#include <thread>
+
+#include "all_command_handlers.h"
+#include "app/service_addresses.h"
+#include "auth/url.h"
+#include "bridge.h"
+#include "browser_sign_in.h"
+#include "common/data_folder.h"
+#include "connection_monitor.h"
 #include "log/log.h"
 #include "shell.h"
 #include "shell_log.h"
+#include "startup_reconcile.h"
+#include "system_access.h"
+#include "token/credential_store.h"
 #include "url_scheme_service.h"
 
 namespace veldrix::shell {
 
-void setup(Shell& shell, const Result<std::filesystem::path, std::string>& executable) {
-    // The program's schemes for the current user; a failure is ignored.
-    auto registered = executable ? shell.url_scheme().register_schemes(
-                                       shell.configuration().product_name, *executable)
-                                 : Status<std::string>(fail(executable.error()));
-    if (!registered) {
-        log::debug(kShellLogTarget, "URL scheme not registered: " + registered.error());
+namespace {
+
+// Opened URLs go to the sign-in only: the page never sees a callback URL.
+void handle_sign_in_callbacks(Shell& shell, const Application& application) {
+    QObject::connect(
+        &shell.url_scheme(), &UrlSchemeService::opened, &shell,
+        [&shell, context = application.context, tasks = application.tasks](const QString& urls) {
+            commands::handle_deep_link_event(shell, context, *tasks, urls.toStdString());
+        });
+    for (const QString& text : shell.url_scheme().launch_urls()) {
+        if (const auto url = auth::parse_url(text.toStdString())) {
+            commands::handle_login_callback(shell, application.context, *application.tasks, *url);
+        }
+    }
+}
+
+}  // namespace
+
+Result<std::unique_ptr<Application>, std::string> setup(
+    Shell& shell, const Result<std::filesystem::path, std::string>& executable) {
+    // The writers of the data files create the folder themselves, so a failure here is ignored.
+    const std::filesystem::path data_dir = app_data_dir();
+    (void)create_private_folder(data_dir);
+
+    auto context = commands::make_app_context(data_dir, app::kApiBaseUrl, app::kSiteBaseUrl,
+                                              token::make_platform_credential_store(),
+                                              commands::system_access());
+    if (!context) {
+        return fail(std::move(context.error()));
+    }
+    auto application = std::make_unique<Application>();
+    application->context = std::move(*context);
+    application->tasks = std::make_shared<commands::TaskPool>();
+    application->dispatcher = std::make_unique<commands::CommandDispatcher>(
+        commands::all_command_handlers(), application->context, shell, application->tasks);
+    shell.bridge().set_page_commands(application->dispatcher.get());
+
+    handle_sign_in_callbacks(shell, *application);
+    // The program's schemes for the current user, off the path to the first paint; a failure is
+    // ignored.
+    if (executable) {
+        shell.url_scheme().register_schemes_in_background(shell.configuration().product_name,
+                                                          *executable);
+    } else {
+        log::debug(kShellLogTarget, "URL scheme not registered: " + executable.error());
     }
     shell.create_tray();
+
+    // Before the monitor starts: the two must not change state.json at the same time.
+    commands::reconcile_state(application->context);
+    // On a thread of its own for the life of the process, never joined.
+    std::thread(commands::run_connection_monitor, std::ref(static_cast<app::AppHandle&>(shell)),
+                commands::clone_context(application->context))
+        .detach();
+    return application;
 }
 
 }  // namespace veldrix::shell

@@ -15,6 +15,7 @@
 #include "single_instance.h"
 #include "tray.h"
 #include "url_scheme_service.h"
+#include "zoom_lock.h"
 
 namespace veldrix::shell {
 
@@ -47,6 +48,9 @@ Shell::Shell(const config::AppConfiguration& configuration, UrlSchemeService& ur
     view->setPage(page_);
     window_ = std::make_unique<MainWindow>(*settings, view);
     new DragRegion(view);
+    if (!settings->zoom_hotkeys_enabled) {
+        new ZoomLock(view);
+    }
 
     operations_ = std::make_unique<ShellOperations>(configuration_, *window_, listeners_,
                                                     std::move(autostart));
@@ -57,8 +61,6 @@ Shell::Shell(const config::AppConfiguration& configuration, UrlSchemeService& ur
 
     connect(window_.get(), &MainWindow::focused, this,
             [this] { bridge_->emit_to_page("window-focused", QJsonValue(QJsonValue::Null)); });
-    connect(&url_scheme_, &UrlSchemeService::opened, this,
-            [this](const QString& urls) { bridge_->emit_to_page(kOpenedUrlEvent, urls); });
 
     page_->load(app_url(QString::fromStdString(settings->url)));
     if (settings->visible) {

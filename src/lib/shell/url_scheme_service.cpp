@@ -3,10 +3,34 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QUrl>
+#include <system_error>
+#include <thread>
 
 #include "desktop/url_scheme_registration.h"
+#include "log/log.h"
+#include "shell_log.h"
 
 namespace veldrix::shell {
+
+namespace {
+
+Status<std::string> register_schemes(const std::vector<std::string>& schemes,
+                                     const std::string& app_name,
+                                     const std::filesystem::path& executable) {
+    auto location = desktop::default_url_scheme_location();
+    if (!location) {
+        return fail(std::move(location.error()));
+    }
+    for (const std::string& scheme : schemes) {
+        auto registered = desktop::register_url_scheme({app_name, scheme, executable}, *location);
+        if (!registered) {
+            return registered;
+        }
+    }
+    return {};
+}
+
+}  // namespace
 
 std::optional<QString> opened_url(const QStringList& arguments,
                                   const std::vector<std::string>& schemes) {
@@ -45,19 +69,19 @@ void UrlSchemeService::handle_arguments(const QStringList& arguments) {
         QJsonDocument(QJsonArray::fromStringList(current_)).toJson(QJsonDocument::Compact)));
 }
 
-Status<std::string> UrlSchemeService::register_schemes(
+void UrlSchemeService::register_schemes_in_background(
     const std::string& app_name, const std::filesystem::path& executable) const {
-    auto location = desktop::default_url_scheme_location();
-    if (!location) {
-        return fail(std::move(location.error()));
-    }
-    for (const std::string& scheme : schemes_) {
-        auto registered = desktop::register_url_scheme({app_name, scheme, executable}, *location);
-        if (!registered) {
-            return registered;
+    auto register_all = [schemes = schemes_, app_name, executable] {
+        if (auto registered = register_schemes(schemes, app_name, executable); !registered) {
+            log::debug(kShellLogTarget, "URL scheme not registered: " + registered.error());
         }
+    };
+    try {
+        // Never joined: the process may end while the desktop's tools still run.
+        std::thread(std::move(register_all)).detach();
+    } catch (const std::system_error& error) {
+        log::debug(kShellLogTarget, std::string("URL scheme not registered: ") + error.what());
     }
-    return {};
 }
 
 }  // namespace veldrix::shell

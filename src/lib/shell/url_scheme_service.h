@@ -10,12 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "common/result.h"
-
 namespace veldrix::shell {
-
-// The page event that announces opened URLs; its payload is the JSON text of the array of URLs.
-inline constexpr char kOpenedUrlEvent[] = "deep-link-opened";
 
 // The URL that a command line (the program's path first) opens: its one argument, when that parses
 // as a URL of one of the schemes. The text is kept exactly as it was given.
@@ -37,12 +32,15 @@ public:
     // announced; any other command line is ignored.
     void handle_arguments(const QStringList& arguments);
 
-    // Registers every scheme for the current user with the program as its handler.
-    Status<std::string> register_schemes(const std::string& app_name,
-                                         const std::filesystem::path& executable) const;
+    // Registers every scheme for the current user with the program as its handler, on a thread of
+    // its own so that start-up does not wait for the desktop's tools; a failure there is logged and
+    // otherwise ignored.
+    void register_schemes_in_background(const std::string& app_name,
+                                        const std::filesystem::path& executable) const;
 
 signals:
-    // The JSON text of the array of opened URLs.
+    // The JSON text of the array of opened URLs. A sign-in callback carries its code and state:
+    // only the program's sign-in handling listens, never the page.
     void opened(const QString& urls_json);
 
 private:

@@ -55,7 +55,7 @@ describe("Banner", () => {
     render(<Banner message="پیام" tone="error" onClose={onClose} />);
     const button = screen.getByRole("button", { name: "بستن" });
     expect(button.getAttribute("type")).toBe("button");
-    expect(button.className).toBe("-mr-1 ml-auto shrink-0 rounded-lg p-1 transition hover:bg-white/10");
+    expect(button.className).toBe("-me-1 ms-auto shrink-0 rounded-lg p-1 transition hover:bg-white/10");
     expect(screen.getByRole("status").lastElementChild).toBe(button);
     fireEvent.click(button);
     expect(onClose).toHaveBeenCalledTimes(1);

@@ -39,7 +39,7 @@ export function Banner({ message, tone = "warning", onClose }: BannerProps) {
         <button
           type="button"
           aria-label="بستن"
-          className="-mr-1 ml-auto shrink-0 rounded-lg p-1 transition hover:bg-white/10"
+          className="-me-1 ms-auto shrink-0 rounded-lg p-1 transition hover:bg-white/10"
           onClick={() => onClose()}
         >
           <X className="h-3 w-3" aria-hidden="true" />

@@ -1,0 +1,438 @@
+// The account's commands and the browser sign-in against the local stand-in of the service over
+// loopback, with the token in memory.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <future>
+#include <mutex>
+
+#include "api/http_client.h"
+#include "auth/url.h"
+#include "browser_sign_in.h"
+#include "call_with_recovery.h"
+#include "command_dispatcher.h"
+#include "common/uuid.h"
+#include "recording_app.h"
+#include "service_client.h"
+#include "service_standin.h"
+#include "session_file.h"
+#include "token/memory_credential_store.h"
+
+namespace veldrix::commands {
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+using standin::Fault;
+
+constexpr char kNetworkText[] = "اتصال به سرور برقرار نشد. اینترنت یا فیلترشکن را بررسی کنید.";
+
+class AccountFlows : public ::testing::Test {
+protected:
+    void SetUp() override {
+        service_ = standin::ServiceStandin::start().value();
+        data_dir_ = fs::temp_directory_path() / ("veldrix-account-" + uuid_v4());
+        fs::create_directories(data_dir_);
+        auto system = std::make_shared<SystemAccess>();
+        system->open_in_browser = [this](const std::string& url) -> Status<std::string> {
+            std::lock_guard lock(mutex_);
+            opened_.push_back(url);
+            if (browser_fails_) {
+                return fail(std::string("no browser"));
+            }
+            return {};
+        };
+        system->monotonic_now = [] { return std::chrono::steady_clock::now(); };
+        context_ =
+            make_app_context(data_dir_, service_->base_url(), service_->base_url(), store_, system)
+                .value();
+        add_account_commands(handlers_);
+    }
+    void TearDown() override { fs::remove_all(data_dir_); }
+
+    CommandResult run(const char* name) {
+        const TaskCommand& body = name == std::string("session")  ? handlers_.session
+                                  : name == std::string("logout") ? handlers_.logout
+                                  : name == std::string("begin_browser_login")
+                                      ? handlers_.begin_browser_login
+                                      : handlers_.cancel_browser_login;
+        return body(app_, context_);
+    }
+
+    void sign_in_here(const std::string& token) {
+        ASSERT_TRUE(store_->set(token));
+        ASSERT_TRUE(save_session(data_dir_, user_));
+    }
+    bool session_file_exists() const { return fs::exists(data_dir_ / kSessionFileName); }
+    std::size_t requests_to(const std::string& path) const {
+        std::size_t count = 0;
+        for (const auto& request : service_->requests()) {
+            count += request.path == path;
+        }
+        return count;
+    }
+
+    // The sign-in page the browser was sent to, followed as a browser would: the callback URL it
+    // sends the browser on to.
+    std::string follow_sign_in_page(std::size_t which = 0) {
+        std::string page_url;
+        {
+            std::lock_guard lock(mutex_);
+            page_url = opened_.at(which);
+        }
+        auto http = api::HttpClient::create("test").value();
+        auto page = http->send(
+            {api::HttpMethod::Get, page_url, {}, std::nullopt, api::RedirectSchemes::HttpOrHttps},
+            {});
+        EXPECT_TRUE(page && page->status == 200);
+        const auto start = page->body.find("veldrix://auth?");
+        const auto end = page->body.find('"', start);
+        std::string callback = page->body.substr(start, end - start);
+        for (auto at = callback.find("&amp;"); at != std::string::npos;
+             at = callback.find("&amp;")) {
+            callback.replace(at, 5, "&");
+        }
+        return callback;
+    }
+    void deliver(const std::string& callback_url) {
+        handle_login_callback(app_, context_, pool_, auth::parse_url(callback_url).value());
+    }
+    static std::string with_state(std::string url, const std::string& state) {
+        const auto at = url.find("state=");
+        return url.substr(0, at) + "state=" + state;
+    }
+    std::string pending_state() {
+        return context_.pending_login->with([](auto& slot) { return slot ? slot->state : ""; })
+            .value_or("broken");
+    }
+
+    std::unique_ptr<standin::ServiceStandin> service_;
+    fs::path data_dir_;
+    std::shared_ptr<token::MemoryCredentialStore> store_ =
+        std::make_shared<token::MemoryCredentialStore>();
+    AppContext context_;
+    CommandHandlers handlers_;
+    RecordingApp app_;
+    TaskPool pool_;
+    std::mutex mutex_;
+    std::vector<std::string> opened_;
+    bool browser_fails_ = false;
+    const SessionUser user_{1, "user@example.com", "کاربر آزمایشی"};
+};
+
+// session
+
+TEST_F(AccountFlows, SessionGivesTheStoredUserOnceTheServiceAcceptsTheToken) {
+    sign_in_here(service_->issue_token());
+    EXPECT_EQ(run("session").value(), session_user_json(user_));
+    EXPECT_EQ(requests_to("/api/ping"), 1u);
+    EXPECT_EQ(requests_to("/api/dns/app/ping/"), 1u);
+}
+
+TEST_F(AccountFlows, SessionWithoutAUserFileAnswersNullAndKeepsTheToken) {
+    const std::string token = service_->issue_token();
+    ASSERT_TRUE(store_->set(token));
+    EXPECT_EQ(run("session").value(), json(nullptr));
+    EXPECT_EQ(requests_to("/api/ping"), 1u);
+    EXPECT_EQ(requests_to("/api/dns/app/ping/"), 0u);
+    EXPECT_EQ(store_->token(), token);
+}
+
+TEST_F(AccountFlows, SessionWithAUserFileButNoTokenRemovesTheFile) {
+    ASSERT_TRUE(save_session(data_dir_, user_));
+    EXPECT_EQ(run("session").value(), json(nullptr));
+    EXPECT_FALSE(session_file_exists());
+    EXPECT_EQ(requests_to("/api/dns/app/ping/"), 0u);
+}
+
+TEST_F(AccountFlows, SessionCheckRejectingTheTokenSignsOutWithoutTheMarker) {
+    sign_in_here(service_->issue_token());
+    service_->revoke_tokens();
+    EXPECT_EQ(run("session").value(), json(nullptr));
+    EXPECT_EQ(store_->token(), std::nullopt);
+    EXPECT_FALSE(session_file_exists());
+}
+
+TEST_F(AccountFlows, SessionCheckNotSayingOkFailsAndKeepsBoth) {
+    for (const char* body : {R"({"ok":false})", R"({})", R"({"ok":"true"})"}) {
+        SCOPED_TRACE(body);
+        sign_in_here(service_->issue_token());
+        service_->set_fault("/api/dns/app/ping/", Fault::respond(200, body));
+        EXPECT_EQ(run("session").error(), "پاسخ نامعتبر از سرور دریافت شد.");
+        EXPECT_TRUE(store_->token());
+        EXPECT_TRUE(session_file_exists());
+        service_->clear_faults();
+    }
+}
+
+TEST_F(AccountFlows, SessionReachabilityErrorsGoThroughTheCommandErrorText) {
+    sign_in_here(service_->issue_token());
+    service_->set_fault("/api/ping", Fault::respond(404, R"({"detail":"پیدا نشد"})"));
+    EXPECT_EQ(run("session").error(), "پیدا نشد");
+    EXPECT_TRUE(session_file_exists());
+
+    // A 401 to the reachability check is the one way session gives the marker.
+    service_->set_fault("/api/ping", Fault::respond(401, R"({"detail":"no"})"));
+    EXPECT_EQ(run("session").error(), kSessionExpired);
+    EXPECT_EQ(store_->token(), std::nullopt);
+    EXPECT_FALSE(session_file_exists());
+    EXPECT_EQ(requests_to("/api/dns/app/ping/"), 0u);
+}
+
+TEST_F(AccountFlows, SessionFailsWithTheTokenStoresTextWhenItCannotBeRead) {
+    ASSERT_TRUE(save_session(data_dir_, user_));
+    store_->fail_with(state::StoreError{state::StoreError::Io{"keyring locked"}});
+    const auto result = run("session");
+    ASSERT_FALSE(result);
+    EXPECT_EQ(result.error(),
+              state::StoreError{state::StoreError::Io{"keyring locked"}}.display_text());
+    EXPECT_EQ(requests_to("/api/ping"), 0u);
+    EXPECT_TRUE(session_file_exists());
+}
+
+// The rejected-token rule
+
+TEST_F(AccountFlows, SessionExpiredClearsTokenAndFileButNeverANewerSignIn) {
+    const CallError unauthorized{api::ApiError{api::ApiError::Unauthorized{}}};
+    sign_in_here("old");
+    EXPECT_EQ(map_api_error(unauthorized, context_, std::string("old")), kSessionExpired);
+    EXPECT_EQ(store_->token(), std::nullopt);
+    EXPECT_FALSE(session_file_exists());
+
+    // Both already gone: still the marker, still nothing there.
+    EXPECT_EQ(map_api_error(unauthorized, context_, std::string("old")), kSessionExpired);
+    EXPECT_FALSE(session_file_exists());
+
+    // A user file left without its token goes too.
+    ASSERT_TRUE(save_session(data_dir_, user_));
+    EXPECT_EQ(map_api_error(unauthorized, context_, std::string("old")), kSessionExpired);
+    EXPECT_FALSE(session_file_exists());
+
+    // A sign-in stored a new token after the rejected call was sent with the old one.
+    sign_in_here("new");
+    EXPECT_EQ(map_api_error(unauthorized, context_, std::string("old")), kSessionExpired);
+    EXPECT_EQ(store_->token(), "new");
+    EXPECT_TRUE(session_file_exists());
+    EXPECT_EQ(map_api_error(unauthorized, context_, std::nullopt), kSessionExpired);
+    EXPECT_EQ(store_->token(), "new");
+
+    EXPECT_EQ(map_api_error(CallError{CallError::Offline{}}, context_, std::nullopt), kNetworkText);
+    EXPECT_EQ(map_api_error(CallError{CallError::RecoveryFailed{"بازگردانی نشد"}}, context_,
+                            std::nullopt),
+              "بازگردانی نشد");
+    EXPECT_EQ(store_->token(), "new");
+}
+
+// logout
+
+TEST_F(AccountFlows, LogoutTellsTheServiceThenForgetsTheSignIn) {
+    const std::string token = service_->issue_token();
+    sign_in_here(token);
+    EXPECT_EQ(run("logout").value(), json(nullptr));
+    EXPECT_EQ(store_->token(), std::nullopt);
+    EXPECT_FALSE(session_file_exists());
+    const auto requests = service_->requests();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].path, "/api/dns/app/logout/");
+    EXPECT_EQ(requests[0].header("Authorization"), "Token " + token);
+    EXPECT_EQ(run("session").value(), json(nullptr));
+}
+
+TEST_F(AccountFlows, LogoutOfflineOrWithoutATokenStillAnswersNull) {
+    sign_in_here("token");
+    service_->set_fault(std::string(standin::kEveryEndpoint), Fault::of(Fault::Action::Drop));
+    EXPECT_EQ(run("logout").value(), json(nullptr));
+    EXPECT_EQ(store_->token(), std::nullopt);
+    EXPECT_FALSE(session_file_exists());
+
+    service_->clear_faults();
+    service_->clear_requests();
+    EXPECT_EQ(run("logout").value(), json(nullptr));
+    const auto requests = service_->requests();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].header("Authorization"), std::nullopt);
+
+    // An unreadable token store: no request, still null.
+    service_->clear_requests();
+    store_->fail_with(state::StoreError{state::StoreError::Io{"locked"}});
+    EXPECT_EQ(run("logout").value(), json(nullptr));
+    EXPECT_TRUE(service_->requests().empty());
+}
+
+// The browser sign-in
+
+TEST_F(AccountFlows, SignsInThroughTheBrowserAndTheCallback) {
+    ASSERT_TRUE(run("begin_browser_login"));
+    ASSERT_EQ(opened_.size(), 1u);
+    const auto page = auth::parse_url(opened_[0]).value();
+    EXPECT_EQ(page.path, "/app-auth");
+    const std::string callback = follow_sign_in_page();
+    deliver(callback);
+    ASSERT_TRUE(app_.wait_for_events(1));
+    EXPECT_EQ(app_.events()[0], (RecordingApp::Event{"auth-success", session_user_json(user_)}));
+    EXPECT_EQ(app_.windows_shown(), 1);
+    EXPECT_EQ(load_session(data_dir_), user_);
+    ASSERT_TRUE(store_->token());
+    EXPECT_EQ(pending_state(), "");
+
+    // The exchange carried the verifier of the challenge, the device and the app version.
+    const auto exchange = service_->requests().back();
+    const auto body = json::parse(exchange.body);
+    EXPECT_EQ(body["app_version"], "1.0.14");
+    std::ifstream device_file(data_dir_ / "device_id");
+    std::string device_id;
+    std::getline(device_file, device_id);
+    EXPECT_EQ(body["device_id"], device_id);
+    EXPECT_TRUE(is_uuid_v4(device_id));
+    EXPECT_EQ(run("session").value(), session_user_json(user_));
+}
+
+TEST_F(AccountFlows, ACallbackDeliveredTwiceExchangesOnce) {
+    ASSERT_TRUE(run("begin_browser_login"));
+    const std::string callback = follow_sign_in_page();
+    handle_deep_link_event(app_, context_, pool_, json::array({callback, callback}).dump());
+    ASSERT_TRUE(app_.wait_for_events(2));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    const auto events = app_.events();
+    ASSERT_EQ(events.size(), 2u);
+    const bool error_first = events[0].name == "auth-error";
+    EXPECT_EQ(events[error_first ? 0 : 1], (RecordingApp::Event{"auth-error", kInvalidSignInText}));
+    EXPECT_EQ(events[error_first ? 1 : 0].name, "auth-success");
+    EXPECT_EQ(requests_to("/api/dns/app/auth-code/exchange/"), 1u);
+}
+
+TEST_F(AccountFlows, RejectsForgedOrUnreadableCallbacksAndKeepsThePendingSignIn) {
+    ASSERT_TRUE(run("begin_browser_login"));
+    const std::string state = pending_state();
+    const std::string callback = follow_sign_in_page();
+    std::string upper = state;
+    for (char& c : upper) {
+        c = char(std::toupper(static_cast<unsigned char>(c)));
+    }
+    const std::string rejected[] = {
+        with_state(callback, "forged"),
+        with_state(callback, upper),
+        "veldrix://auth?state=" + state,
+        "veldrix://auth?code=&state=" + state,
+        "veldrix://other?code=abc&state=" + state,
+        "veldrix://AUTH?code=abc&state=" + state,
+        "https://auth?code=abc&state=" + state,
+    };
+    for (const std::string& url : rejected) {
+        deliver(url);
+    }
+    // Not JSON arrays of URL texts: ignored without an event.
+    for (const char* payload : {"", "\"veldrix://auth\"", "[1]", "[\"no url\"]", "[] x", "{}"}) {
+        handle_deep_link_event(app_, context_, pool_, payload);
+    }
+    const auto events = app_.events();
+    ASSERT_EQ(events.size(), std::size(rejected));
+    for (const auto& event : events) {
+        EXPECT_EQ(event, (RecordingApp::Event{"auth-error", kInvalidSignInText}));
+    }
+    EXPECT_EQ(pending_state(), state);
+    EXPECT_EQ(app_.windows_shown(), 0);
+    EXPECT_EQ(requests_to("/api/dns/app/auth-code/exchange/"), 0u);
+
+    deliver(callback);
+    ASSERT_TRUE(app_.wait_for_events(events.size() + 1));
+    EXPECT_EQ(app_.events().back().name, "auth-success");
+}
+
+TEST_F(AccountFlows, CancelThenCallbackIsRejected) {
+    ASSERT_TRUE(run("begin_browser_login"));
+    const std::string callback = follow_sign_in_page();
+    EXPECT_EQ(run("cancel_browser_login").value(), json(nullptr));
+    EXPECT_EQ(run("cancel_browser_login").value(), json(nullptr));  // nothing pending: no error
+    deliver(callback);
+    EXPECT_EQ(app_.events(),
+              (std::vector<RecordingApp::Event>{{"auth-error", kInvalidSignInText}}));
+    EXPECT_EQ(store_->token(), std::nullopt);
+}
+
+TEST_F(AccountFlows, OfTwoBeginsOnlyTheSecondIsAccepted) {
+    ASSERT_TRUE(run("begin_browser_login"));
+    ASSERT_TRUE(run("begin_browser_login"));
+    const std::string first = follow_sign_in_page(0);
+    const std::string second = follow_sign_in_page(1);
+    const std::string second_state = pending_state();
+    deliver(first);
+    EXPECT_EQ(app_.events(),
+              (std::vector<RecordingApp::Event>{{"auth-error", kInvalidSignInText}}));
+    EXPECT_EQ(pending_state(), second_state);
+    deliver(second);
+    ASSERT_TRUE(app_.wait_for_events(2));
+    EXPECT_EQ(app_.events()[1].name, "auth-success");
+}
+
+TEST_F(AccountFlows, ABrowserThatCannotOpenFailsButLeavesTheSignInPending) {
+    browser_fails_ = true;
+    EXPECT_EQ(run("begin_browser_login").error(), kBrowserNotOpenedText);
+    EXPECT_NE(pending_state(), "");
+}
+
+TEST_F(AccountFlows, ARefusedExchangeReportsItsTextAndStoresNothing) {
+    ASSERT_TRUE(run("begin_browser_login"));
+    const std::string callback = follow_sign_in_page();
+    service_->set_fault("/api/dns/app/auth-code/exchange/",
+                        Fault::respond(401, R"({"detail":"کد نامعتبر"})"));
+    deliver(callback);
+    ASSERT_TRUE(app_.wait_for_events(1));
+    EXPECT_EQ(app_.events()[0],
+              (RecordingApp::Event{"auth-error",
+                                   api::ApiError{api::ApiError::Unauthorized{}}.display_text()}));
+    EXPECT_EQ(store_->token(), std::nullopt);
+    EXPECT_FALSE(session_file_exists());
+}
+
+TEST_F(AccountFlows, ABrokenPendingSignInLockFailsTheCommandsAndRejectsCallbacks) {
+    ASSERT_TRUE(run("begin_browser_login"));
+    const std::string callback = follow_sign_in_page();
+    EXPECT_THROW(context_.pending_login->with([](auto&) -> int { throw std::runtime_error("x"); }),
+                 std::runtime_error);
+    EXPECT_EQ(run("begin_browser_login").error(), kInternalErrorText);
+    EXPECT_EQ(run("cancel_browser_login").error(), kInternalErrorText);
+    EXPECT_EQ(opened_.size(), 1u);
+    deliver(callback);
+    EXPECT_EQ(app_.events(),
+              (std::vector<RecordingApp::Event>{{"auth-error", kInvalidSignInText}}));
+}
+
+// The pool: a command blocked behind an elevation prompt holding the DNS lock.
+
+TEST_F(AccountFlows, LogoutAndCancelAnswerWhileAPromptHoldsTheDnsLock) {
+    std::promise<void> prompt_open;
+    std::promise<void> prompt_closed;
+    handlers_.disconnect = [&, closed = prompt_closed.get_future().share()](
+                               app::AppHandle&, const AppContext& context) {
+        std::lock_guard lock(*context.dns_lock);
+        prompt_open.set_value();
+        closed.wait();
+        return CommandResult(json(nullptr));
+    };
+    auto pool = std::make_shared<TaskPool>();
+    CommandDispatcher dispatcher(handlers_, context_, app_, pool);
+    std::promise<CommandResult> held;
+    dispatcher.dispatch("disconnect", json::object(),
+                        [&](CommandResult result) { held.set_value(std::move(result)); });
+    prompt_open.get_future().wait();
+
+    sign_in_here(service_->issue_token());
+    for (const char* name : {"logout", "cancel_browser_login"}) {
+        std::promise<CommandResult> answer;
+        auto answered = answer.get_future();
+        ASSERT_TRUE(dispatcher.dispatch(name, json::object(), [&](CommandResult result) {
+            answer.set_value(std::move(result));
+        }));
+        ASSERT_EQ(answered.wait_for(std::chrono::seconds(20)), std::future_status::ready) << name;
+        EXPECT_EQ(answered.get().value(), json(nullptr));
+    }
+    EXPECT_EQ(store_->token(), std::nullopt);
+    prompt_closed.set_value();
+    EXPECT_TRUE(held.get_future().get());
+}
+
+}  // namespace
+}  // namespace veldrix::commands

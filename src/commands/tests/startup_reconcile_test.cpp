@@ -1,0 +1,90 @@
+#include "startup_reconcile.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <filesystem>
+
+#include "common/uuid.h"
+#include "fake_dns_backend.h"
+#include "state/state_file.h"
+#include "token/memory_credential_store.h"
+
+namespace veldrix::commands {
+namespace {
+
+namespace fs = std::filesystem;
+
+class StartupReconcile : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() / ("veldrix-reconcile-" + uuid_v4());
+        fs::create_directories(dir_);
+        auto system = std::make_shared<SystemAccess>();
+        system->dns_backend = [this]() -> std::unique_ptr<dns::DnsBackend> {
+            ++adapter_reads_;
+            return std::make_unique<dns::FakeDnsBackend>(network_);
+        };
+        context_ = make_app_context(dir_, "http://127.0.0.1:9", "http://127.0.0.1:9",
+                                    std::make_shared<token::MemoryCredentialStore>(), system)
+                       .value();
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    state::AppState connected_state() const {
+        state::AppState state;
+        state.connected = true;
+        state.applied = dns::AdapterDns{"{A}", "Ethernet", std::string("192.168.1.1")};
+        state.servers = {"198.51.100.53", "198.51.100.54"};
+        state.applied_at = "2026-01-02T03:04:05.123456+00:00";
+        state.known_servers = {"198.51.100.53", "198.51.100.54", "198.51.100.55"};
+        return state;
+    }
+    void adapter(std::optional<std::string> servers) {
+        network_ = dns::FakeDnsBackend(dns::AdapterDns{"{A}", "Ethernet", std::nullopt},
+                                       std::move(servers));
+    }
+
+    fs::path dir_;
+    dns::FakeDnsBackend network_;
+    std::atomic<int> adapter_reads_ = 0;
+    AppContext context_;
+};
+
+TEST_F(StartupReconcile, ClearsOnlyConnectedWhenTheAdapterLostTheServersDns) {
+    ASSERT_TRUE(state::save_state(dir_, connected_state()));
+    adapter(std::string("8.8.8.8"));
+    reconcile_state(context_);
+    auto expected = connected_state();
+    expected.connected = false;
+    EXPECT_EQ(state::load_state(dir_), expected);
+}
+
+TEST_F(StartupReconcile, LeavesTheFileWhenTheAdapterStillCarriesAServerOrCannotBeRead) {
+    ASSERT_TRUE(state::save_state(dir_, connected_state()));
+    adapter(std::string("198.51.100.54,8.8.8.8"));
+    reconcile_state(context_);
+    EXPECT_EQ(state::load_state(dir_), connected_state());
+
+    network_ = dns::FakeDnsBackend();  // no active adapter
+    reconcile_state(context_);
+    EXPECT_EQ(state::load_state(dir_), connected_state());
+}
+
+TEST_F(StartupReconcile, ReadsNoAdapterWhenNotConnected) {
+    auto state = connected_state();
+    state.connected = false;
+    ASSERT_TRUE(state::save_state(dir_, state));
+    adapter(std::string("8.8.8.8"));
+    reconcile_state(context_);
+    EXPECT_EQ(adapter_reads_, 0);
+    EXPECT_EQ(state::load_state(dir_), state);
+
+    fs::remove(dir_ / "state.json");
+    reconcile_state(context_);
+    EXPECT_EQ(adapter_reads_, 0);
+    EXPECT_FALSE(fs::exists(dir_ / "state.json"));
+}
+
+}  // namespace
+}  // namespace veldrix::commands

@@ -1,0 +1,144 @@
+// Signing in as a user meets it: the page's command opens the browser at the service's sign-in page,
+// the page sends the browser on to a "veldrix:" address, the desktop starts the program with it,
+// and the running program exchanges the code and keeps the sign-in across a restart. The desktop's
+// browser opener is a stand-in (browser_opener.mjs as xdg-open first on PATH); the service is the
+// local stand-in; the token goes to a private keyring.
+
+import assert from "node:assert/strict";
+import { execFile } from "node:child_process";
+import { existsSync, mkdirSync, readFileSync, rmSync, symlinkSync } from "node:fs";
+import { dirname, join } from "node:path";
+import { fileURLToPath } from "node:url";
+import { after, before, describe, it } from "node:test";
+import { promisify } from "node:util";
+
+import {
+  attachToPage,
+  bridgeEvents,
+  callBridge,
+  freePort,
+  isolatedEnvironment,
+  killProgram,
+  startProgram,
+  startSecretService,
+  startServiceStandin,
+  waitFor,
+} from "./program.mjs";
+
+const here = dirname(fileURLToPath(import.meta.url));
+const IDENTIFIER = "com.bramblewort.veldrix";
+const run = promisify(execFile);
+const USER = { id: 1, email: "user@example.com", full_name: "کاربر آزمایشی" };
+
+describe("signing in through the browser", { timeout: 180000 }, () => {
+  let debugPort;
+  let environment;
+  let standin;
+  let secrets;
+  let program;
+  let browser;
+  let page;
+  let opened;
+
+  const call = (name, args = {}) => callBridge(page, name, args);
+  const events = () => bridgeEvents(page);
+  const listen = (event) => call("plugin:event|listen", { event, target: { kind: "Any" }, handler: 1 });
+  const sessionFile = () => join(environment.env.XDG_DATA_HOME, "Veldrix/session.json");
+  // The token's item in the private keyring, or "" when there is none.
+  const storedToken = async () => {
+    try {
+      const { stdout } = await run("secret-tool", ["lookup", "target", "Veldrix/AppToken"], { env: environment.env });
+      return stdout;
+    } catch {
+      return "";
+    }
+  };
+  const standinRequests = async () => (await fetch(`${standin.base}/__standin/requests`)).json();
+
+  async function start() {
+    program = startProgram(environment.env);
+    ({ browser, page } = await attachToPage(debugPort));
+  }
+
+  const stop = () => killProgram(browser, program);
+
+  before(async () => {
+    assert.ok(process.env.DISPLAY, "the tests need an X display (xvfb-run)");
+    standin = await startServiceStandin();
+    debugPort = await freePort();
+    environment = isolatedEnvironment(debugPort);
+    secrets = await startSecretService(environment.root);
+    const bin = join(environment.root, "bin");
+    mkdirSync(bin);
+    symlinkSync(join(here, "browser_opener.mjs"), join(bin, "xdg-open"));
+    opened = join(environment.root, "opened.txt");
+    Object.assign(environment.env, {
+      PATH: `${bin}:${process.env.PATH}`,
+      DBUS_SESSION_BUS_ADDRESS: secrets.address,
+      VELDRIX_TEST_OPENED: opened,
+    });
+    await start();
+  });
+
+  after(async () => {
+    await stop();
+    secrets?.stop();
+    standin?.stop();
+    if (environment) rmSync(environment.root, { recursive: true, force: true });
+  });
+
+  it("signs in from the page's command through the browser and the veldrix: address", async () => {
+    assert.deepEqual(await call("session"), { ok: true, value: null });
+    const success = await listen("auth-success");
+    await listen("auth-error");
+    await listen("deep-link-opened");
+
+    assert.deepEqual(await call("begin_browser_login"), { ok: true, value: null });
+    const signedIn = await waitFor("the auth-success event", async () =>
+      (await events()).find((e) => e.name === "auth-success"),
+    );
+    assert.deepEqual(signedIn, { name: "auth-success", payload: USER, listenerId: success.value });
+    assert.equal(
+      readFileSync(opened, "utf8"),
+      `${standin.base}/app-auth state,challenge,challenge_method\n`,
+      "the default browser opened the sign-in page once",
+    );
+    assert.deepEqual(JSON.parse(readFileSync(sessionFile(), "utf8")), USER);
+    assert.notEqual(await storedToken(), "", "the token is in the keyring");
+    assert.deepEqual(await call("session"), { ok: true, value: USER });
+  });
+
+  it("never hands the callback address, its code or its state to the page or the log", async () => {
+    const seen = await events();
+    assert.deepEqual(
+      seen.filter((e) => e.name === "auth-error" || e.name === "deep-link-opened"),
+      [],
+      "no auth-error and no opened-URL event reached the page",
+    );
+    assert.doesNotMatch(JSON.stringify(seen), /veldrix:|code=|state=/);
+    const log = readFileSync(join(environment.env.XDG_DATA_HOME, IDENTIFIER, "logs/Veldrix.log"), "utf8");
+    assert.doesNotMatch(log + program.output, /veldrix:\/\/auth|code=|state=|challenge=/);
+  });
+
+  it("is still signed in after a restart", async () => {
+    await stop();
+    await start();
+    assert.deepEqual(await call("session"), { ok: true, value: USER });
+  });
+
+  it("signs out with logout, which clears the session", async () => {
+    const token = await storedToken();
+    assert.deepEqual(await call("logout"), { ok: true, value: null });
+    const logout = (await standinRequests()).findLast((r) => r.path === "/api/dns/app/logout/");
+    assert.ok(
+      logout.headers.some(([name, value]) => name.toLowerCase() === "authorization" && value === `Token ${token}`),
+      "the service was told with the signed-out token",
+    );
+    assert.equal(await storedToken(), "");
+    assert.equal(existsSync(sessionFile()), false);
+    assert.deepEqual(await call("session"), { ok: true, value: null });
+    await stop();
+    await start();
+    assert.deepEqual(await call("session"), { ok: true, value: null });
+  });
+});
