@@ -6,9 +6,12 @@
 
 namespace veldrix::commands {
 
+// "ذخیره‌شده" is written with a zero-width non-joiner (U+200C).
 inline constexpr char kUnusableSnapshotText[] =
-    "تنظیمات DNS ذخیره‌شده معتبر نیست؛ برای جلوگیری از تغییر نادرست، عملیات متوقف "
-    "شد.";
+    "تنظیمات DNS ذخیره"
+    "\xE2\x80\x8C"
+    "شده معتبر نیست؛ "
+    "برای جلوگیری از تغییر نادرست، عملیات متوقف شد.";
 
 // Besides the stored snapshot, the service's servers are taken off the active adapter whenever it
 // still carries one of them (no snapshot stored, an unusable one, or one of another adapter), the

@@ -13,6 +13,7 @@
 #include "recovery/recovery_notice.h"
 #include "service_client.h"
 #include "state/state_file.h"
+#include "time_limited_call.h"
 
 namespace veldrix::commands {
 
@@ -29,9 +30,9 @@ std::optional<api::StatusResponse> probe_status(const AppContext& context) {
     if (!client) {
         return std::nullopt;
     }
-    api::RequestOptions options;
-    options.deadline = kStatusProbeLimit;
-    auto status = client->status(options);
+    auto status = call_within<api::StatusResponse>(
+        kStatusProbeLimit,
+        [&](const api::RequestOptions& options) { return client->status(options); });
     if (!status) {
         return std::nullopt;
     }

@@ -6,6 +6,7 @@
 #include "call_with_recovery.h"
 #include "service_client.h"
 #include "status_read.h"
+#include "time_limited_call.h"
 
 namespace veldrix::commands {
 
@@ -36,16 +37,8 @@ CommandResult health_command(app::AppHandle& app, const AppContext& shared) {
 }
 
 Result<bool, api::ApiError> ping_with_timeout(api::ApiClient client) {
-    api::RequestOptions options;
-    options.deadline = kPingLimit;
-    const auto started = std::chrono::steady_clock::now();
-    auto answer = client.ping(options);
-    // The deadline also ends a body that stalls, and an unfinished body reads as an empty answer,
-    // which a ping would take for success.
-    if (std::chrono::steady_clock::now() - started >= kPingLimit) {
-        return fail(api::ApiError{api::ApiError::Network{}});
-    }
-    return answer;
+    return call_within<bool>(
+        kPingLimit, [&](const api::RequestOptions& options) { return client.ping(options); });
 }
 
 }  // namespace veldrix::commands

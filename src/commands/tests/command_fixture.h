@@ -27,6 +27,7 @@
 #include "elevation/helper_command_line.h"
 #include "fake_dns_backend.h"
 #include "log/log.h"
+#include "service_standin.h"
 #include "state/state_file.h"
 #include "token/memory_credential_store.h"
 
@@ -299,6 +300,25 @@ protected:
         return names;
     }
 
+    // Starts the local stand-in of the service, points the context at it and stores a token it
+    // accepts.
+    void start_standin() {
+        standin_ = standin::ServiceStandin::start().value();
+        use_service(standin_->base_url());
+        ASSERT_TRUE(credentials_->set(standin_->issue_token()));
+    }
+
+    // The requests the stand-in has had for the path.
+    std::vector<standin::RecordedRequest> requests_to(std::string_view path) const {
+        std::vector<standin::RecordedRequest> found;
+        for (auto& request : standin_->requests()) {
+            if (request.path == path) {
+                found.push_back(std::move(request));
+            }
+        }
+        return found;
+    }
+
     static std::string read_file(const std::filesystem::path& path) {
         std::ifstream in(path, std::ios::binary);
         return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
@@ -311,6 +331,16 @@ protected:
     std::shared_ptr<token::MemoryCredentialStore> credentials_;
     RecordingApp app_;
     AppContext context_;
+    std::unique_ptr<standin::ServiceStandin> standin_;
+};
+
+// The same, with the local stand-in of the service from the start.
+class StandinCommandTest : public CommandTest {
+protected:
+    void SetUp() override {
+        CommandTest::SetUp();
+        start_standin();
+    }
 };
 
 }  // namespace veldrix::commands::testing

@@ -11,23 +11,20 @@
 namespace veldrix::commands {
 namespace {
 
-using testing::CommandTest;
 using testing::Elevation;
 using testing::kEthernet;
 using testing::kResolver1;
 using testing::kResolver2;
 using testing::kWifi;
+using testing::StandinCommandTest;
 using Texts = std::vector<std::string>;
 
 constexpr char kRefusal[] = "برای تغییر DNS ویندوز، اجازه ادمین لازم است.";
 
-class ConnectCommandTest : public CommandTest {
+class ConnectCommandTest : public StandinCommandTest {
 protected:
     void SetUp() override {
-        CommandTest::SetUp();
-        standin_ = standin::ServiceStandin::start().value();
-        use_service(standin_->base_url());
-        ASSERT_TRUE(credentials_->set(standin_->issue_token()));
+        StandinCommandTest::SetUp();
         // The caller's address is registered: no registration is needed.
         standin_->update_account([](standin::Account& account) {
             account.allowed_ips = {{1, account.client_ip}};
@@ -37,14 +34,6 @@ protected:
     }
 
     CommandResult connect() { return connect_command(app_, context_, std::nullopt, {}); }
-
-    std::size_t registrations() const {
-        std::size_t count = 0;
-        for (const auto& request : standin_->requests()) {
-            count += request.path == api::kConnectPath;
-        }
-        return count;
-    }
 
     state::AppState connected_state(std::optional<dns::AdapterDns> applied, Texts servers,
                                     Texts known) const {
@@ -56,8 +45,6 @@ protected:
         state.known_servers = std::move(known);
         return state;
     }
-
-    std::unique_ptr<standin::ServiceStandin> standin_;
 };
 
 TEST_F(ConnectCommandTest, AppliesTheServiceServersAndRecordsTheSnapshot) {
@@ -65,7 +52,7 @@ TEST_F(ConnectCommandTest, AppliesTheServiceServersAndRecordsTheSnapshot) {
     ASSERT_TRUE(result) << result.error();
     EXPECT_EQ(json::write_compact(json::Value(*result)),
               R"({"message":"","registered_ip":"203.0.113.10","replaced_ips":[]})");
-    EXPECT_EQ(registrations(), 0u);
+    EXPECT_EQ(requests_to(api::kConnectPath).size(), 0u);
     EXPECT_EQ(system_->helper_starts, 1);
     EXPECT_EQ(servers_of(kEthernet), kResolver1 + "," + kResolver2);
     EXPECT_EQ(read_state(),
@@ -107,7 +94,7 @@ TEST_F(ConnectCommandTest, RefusalsBeforeTheLockTouchNeitherAdapterNorConnection
         const auto result = connect();
         ASSERT_FALSE(result);
         EXPECT_EQ(result.error(), c.error);
-        EXPECT_EQ(registrations(), 0u);
+        EXPECT_EQ(requests_to(api::kConnectPath).size(), 0u);
         EXPECT_EQ(system_->helper_starts, 0);
         EXPECT_FALSE(read_state().connected);
         EXPECT_EQ(servers_of(kEthernet), "192.168.1.1");
@@ -134,7 +121,7 @@ TEST_F(ConnectCommandTest, ARegistrationIsMadeWhenTheAddressIsNotRegistered) {
     standin_->update_account([](standin::Account& account) { account.allowed_ips.clear(); });
     const auto result = connect();
     ASSERT_TRUE(result) << result.error();
-    EXPECT_EQ(registrations(), 1u);
+    EXPECT_EQ(requests_to(api::kConnectPath).size(), 1u);
     EXPECT_EQ((*result)["registered_ip"], "203.0.113.10");
     EXPECT_TRUE(read_state().connected);
 }

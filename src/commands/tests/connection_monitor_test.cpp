@@ -11,19 +11,16 @@ namespace veldrix::commands {
 namespace {
 
 using std::chrono::seconds;
-using testing::CommandTest;
 using testing::kEthernet;
 using testing::kResolver1;
 using testing::kWifi;
+using testing::StandinCommandTest;
 using Names = std::vector<std::string>;
 
-class ConnectionMonitorTest : public CommandTest {
+class ConnectionMonitorTest : public StandinCommandTest {
 protected:
     void SetUp() override {
-        CommandTest::SetUp();
-        standin_ = standin::ServiceStandin::start().value();
-        use_service(standin_->base_url());
-        ASSERT_TRUE(credentials_->set(standin_->issue_token()));
+        StandinCommandTest::SetUp();
         std::ofstream(data_dir_ / "session.json") << R"({"id":1,"email":"a@b.c","full_name":"A"})";
         monitor_ = std::make_unique<ConnectionMonitor>(app_, context_);
     }
@@ -44,14 +41,6 @@ protected:
         return names;
     }
 
-    std::size_t status_requests() const {
-        std::size_t count = 0;
-        for (const auto& request : standin_->requests()) {
-            count += request.path == api::kStatusPath;
-        }
-        return count;
-    }
-
     void store_snapshot_of(const dns::AdapterDns& adapter) {
         state::AppState state;
         state.connected = true;
@@ -59,7 +48,6 @@ protected:
         write_state(state);
     }
 
-    std::unique_ptr<standin::ServiceStandin> standin_;
     std::unique_ptr<ConnectionMonitor> monitor_;
 };
 
@@ -146,9 +134,9 @@ TEST_F(ConnectionMonitorTest, ARejectedTokenEndsTheSessionOnce) {
     EXPECT_EQ(app_.events()[0].payload, nullptr);
     EXPECT_EQ(credentials_->token(), std::nullopt);
     EXPECT_FALSE(std::filesystem::exists(data_dir_ / "session.json"));
-    const auto requests = status_requests();
+    const auto requests = requests_to(api::kStatusPath).size();
     monitor_->check();
-    EXPECT_EQ(status_requests(), requests);
+    EXPECT_EQ(requests_to(api::kStatusPath).size(), requests);
     EXPECT_EQ(app_.events().size(), 1u);
 }
 
@@ -158,7 +146,7 @@ TEST_F(ConnectionMonitorTest, WithoutSessionFileOrTokenNoStatusIsAsked) {
     std::ofstream(data_dir_ / "session.json") << "{}";
     ASSERT_TRUE(credentials_->remove());
     monitor_->check();
-    EXPECT_EQ(status_requests(), 0u);
+    EXPECT_EQ(requests_to(api::kStatusPath).size(), 0u);
 }
 
 TEST_F(ConnectionMonitorTest, DuringTheCoolDownANetworkFailureRunsNoRecovery) {
@@ -168,7 +156,7 @@ TEST_F(ConnectionMonitorTest, DuringTheCoolDownANetworkFailureRunsNoRecovery) {
     drop.action = standin::Fault::Action::Drop;
     standin_->set_fault(std::string(api::kStatusPath), drop);
     monitor_->check();
-    EXPECT_EQ(status_requests(), 1u);
+    EXPECT_EQ(requests_to(api::kStatusPath).size(), 1u);
     EXPECT_EQ(system_->helper_starts, 0);
     EXPECT_TRUE(app_.events().empty());
     standin_->clear_faults();
@@ -203,7 +191,7 @@ TEST_F(ConnectionMonitorTest, TicksKeepAFixedGridAndCatchUpAfterALongCheck) {
     EXPECT_EQ(system_->sleeps[4].called_at, start + seconds(180));
     // Five checks; the first one's status failed, the recovery probed the status, and the status
     // was asked once more.
-    EXPECT_EQ(status_requests(), 7u);
+    EXPECT_EQ(requests_to(api::kStatusPath).size(), 7u);
     EXPECT_EQ(event_names(), Names{"connection-recovered"});
 }
 

@@ -9,33 +9,16 @@
 namespace veldrix::commands {
 namespace {
 
-using testing::CommandTest;
 using testing::kEthernet;
 using testing::kResolver1;
+using testing::StandinCommandTest;
 using Texts = std::vector<std::string>;
 
 constexpr char kClientIp[] = "203.0.113.10";
 
 // Registration against the local stand-in, which records every request.
-class IpRegistrationTest : public CommandTest {
+class IpRegistrationTest : public StandinCommandTest {
 protected:
-    void SetUp() override {
-        CommandTest::SetUp();
-        standin_ = standin::ServiceStandin::start().value();
-        use_service(standin_->base_url());
-        ASSERT_TRUE(credentials_->set(standin_->issue_token()));
-    }
-
-    std::vector<standin::RecordedRequest> connect_requests() const {
-        std::vector<standin::RecordedRequest> found;
-        for (auto& request : standin_->requests()) {
-            if (request.path == api::kConnectPath) {
-                found.push_back(std::move(request));
-            }
-        }
-        return found;
-    }
-
     static api::StatusResponse status_with(api::IpState state, bool subscribed = true,
                                            bool active = true) {
         api::StatusResponse status;
@@ -48,8 +31,6 @@ protected:
         }
         return status;
     }
-
-    std::unique_ptr<standin::ServiceStandin> standin_;
 };
 
 TEST_F(IpRegistrationTest, DecisionTable) {
@@ -122,7 +103,7 @@ TEST_F(IpRegistrationTest, DecisionTable) {
         standin_->clear_requests();
         const auto result =
             register_public_ip(app_, context_, client, row.status, row.ip, row.previous_ips, false);
-        const auto sent = connect_requests();
+        const auto sent = requests_to(api::kConnectPath);
         if (row.error) {
             ASSERT_FALSE(result);
             EXPECT_EQ(result.error(), *row.error);
@@ -185,7 +166,7 @@ TEST_F(IpRegistrationTest, ANetworkErrorRestoresTheDnsAndSendsOnceMore) {
     ASSERT_TRUE(result) << result.error();
     EXPECT_EQ(result->registered_ip, "203.0.113.20");
     EXPECT_EQ(servers_of(kEthernet), std::nullopt);
-    const auto sent = connect_requests();
+    const auto sent = requests_to(api::kConnectPath);
     ASSERT_EQ(sent.size(), 2u);
     EXPECT_EQ(sent[0].body, sent[1].body);
     EXPECT_EQ(app_.events().size(), 1u);
@@ -217,7 +198,7 @@ TEST_F(IpRegistrationTest, RegisterIpWithoutSubscriptionStillRemembersTheResolve
     ASSERT_FALSE(result);
     EXPECT_EQ(result.error(), kNoSubscriptionText);
     EXPECT_EQ(read_state().known_servers, (Texts{kResolver1, testing::kResolver2}));
-    EXPECT_TRUE(connect_requests().empty());
+    EXPECT_TRUE(requests_to(api::kConnectPath).empty());
 }
 
 TEST_F(IpRegistrationTest, RegisterIpFailsWithTheClientsText) {

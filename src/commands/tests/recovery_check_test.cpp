@@ -248,11 +248,8 @@ class RecoveryProbeTest : public RecoveryCheckTest {
 protected:
     void SetUp() override {
         RecoveryCheckTest::SetUp();
-        standin_ = standin::ServiceStandin::start().value();
-        use_service(standin_->base_url());
-        ASSERT_TRUE(credentials_->set(standin_->issue_token()));
+        start_standin();
     }
-    std::unique_ptr<standin::ServiceStandin> standin_;
 };
 
 TEST_F(RecoveryProbeTest, AChangedAddressNamesTheCause) {

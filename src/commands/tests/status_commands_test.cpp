@@ -10,21 +10,14 @@
 namespace veldrix::commands {
 namespace {
 
-using testing::CommandTest;
 using testing::Elevation;
 using testing::kEthernet;
 using testing::kResolver1;
+using testing::StandinCommandTest;
 using Texts = std::vector<std::string>;
 
-class StatusCommandsTest : public CommandTest {
+class StatusCommandsTest : public StandinCommandTest {
 protected:
-    void SetUp() override {
-        CommandTest::SetUp();
-        standin_ = standin::ServiceStandin::start().value();
-        use_service(standin_->base_url());
-        ASSERT_TRUE(credentials_->set(standin_->issue_token()));
-    }
-
     void set_fault(std::string_view path, standin::Fault fault) {
         standin_->set_fault(std::string(path), std::move(fault));
     }
@@ -34,8 +27,6 @@ protected:
         EXPECT_TRUE(result && result->is_boolean());
         return result && result->get<bool>();
     }
-
-    std::unique_ptr<standin::ServiceStandin> standin_;
 };
 
 TEST_F(StatusCommandsTest, StatusWithoutOptionalPartsKeepsEveryKey) {
