@@ -125,10 +125,14 @@ TEST_F(InstallerDownload, ReplacesAnEarlierFileOfTheSameName) {
 
 TEST_F(InstallerDownload, GivesUpOnATransferThatStalls) {
     standin_->publish_release(kVersion);
-    standin_->set_fault(ServiceStandin::installer_path(kVersion),
-                        Fault::cut_off(200, installer_bytes(1000), true));
-    EXPECT_FALSE(download(release_url(), std::chrono::milliseconds(500)).ok());
-    EXPECT_FALSE(std::filesystem::exists(installer_));
+    // Stalled in the body, or before any answer at all.
+    for (const Fault& fault :
+         {Fault::cut_off(200, installer_bytes(1000), true), Fault::of(Fault::Action::Hang)}) {
+        standin_->set_fault(ServiceStandin::installer_path(kVersion), fault);
+        EXPECT_FALSE(download(release_url(), std::chrono::milliseconds(500)).ok());
+        EXPECT_FALSE(std::filesystem::exists(installer_));
+        standin_->clear_faults();
+    }
 }
 
 TEST_F(InstallerDownload, NeverCutsASlowTransferThatKeepsMoving) {
