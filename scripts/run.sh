@@ -39,7 +39,8 @@ JSON
 fi
 export VELDRIX_SIMULATED_NETWORK="$network"
 
-build/native/tools/service_standin/veldrix-service-standin --port "$port" &
+# Installers of the releases it publishes are served over https on the next port.
+build/native/tools/service_standin/veldrix-service-standin --port "$port" --tls-port "$((port + 1))" &
 standin=$!
 trap 'kill "$standin" 2>/dev/null || true' EXIT
 for _ in $(seq 50); do

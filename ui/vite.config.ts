@@ -3,6 +3,7 @@ import tailwindcss from "tailwindcss";
 import type { UserConfig } from "vite";
 import { defineConfig } from "vitest/config";
 import { appVersion } from "../config/app-version.mjs";
+import { siteBaseUrl } from "../config/service-site.mjs";
 import tailwindConfig from "./tailwind.config.ts";
 
 // The shell's web engine is Chromium 102 (Qt 6.4). Names carry no content hash: the shell embeds the
@@ -10,7 +11,7 @@ import tailwindConfig from "./tailwind.config.ts";
 export function pageBuild(extraContent: string[] = []): UserConfig {
   return {
     plugins: [react()],
-    define: { __APP_VERSION__: JSON.stringify(appVersion) },
+    define: { __APP_VERSION__: JSON.stringify(appVersion), __SITE_BASE_URL__: JSON.stringify(siteBaseUrl) },
     css: {
       postcss: {
         plugins: [tailwindcss({ ...tailwindConfig, content: [...tailwindConfig.content, ...extraContent] })],

@@ -153,7 +153,7 @@ describe("connecting and recovering on the simulated network", { timeout: 180000
     }
 
     const event = await waitFor("the connection-recovered event", async () =>
-      (await events()).find((e) => e.name === "connection-recovered"),
+      (await events()).find((e) => e.name === "connection-recovered" && e.listenerId === recovered.value),
     );
     assert.deepEqual(event, {
       name: "connection-recovered",

@@ -95,7 +95,7 @@ describe("signing in through the browser", { timeout: 180000 }, () => {
 
     assert.deepEqual(await call("begin_browser_login"), { ok: true, value: null });
     const signedIn = await waitFor("the auth-success event", async () =>
-      (await events()).find((e) => e.name === "auth-success"),
+      (await events()).find((e) => e.name === "auth-success" && e.listenerId === success.value),
     );
     assert.deepEqual(signedIn, { name: "auth-success", payload: USER, listenerId: success.value });
     assert.equal(
