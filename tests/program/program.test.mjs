@@ -212,12 +212,12 @@ describe("the program", { timeout: 180000 }, () => {
     assert.equal(code, 0, second.output);
 
     const refused = await waitFor("the auth-error event", async () =>
-      (await events()).find((e) => e.name === "auth-error"),
+      (await events()).find((e) => e.name === "auth-error" && e.listenerId === refusal.value),
     );
     assert.deepEqual(refused, { name: "auth-error", payload: "درخواست ورود معتبر نیست", listenerId: refusal.value });
     await waitFor("the window to come forward", async () => (await windowInfo(windowId)).mapState === "IsViewable");
     const focused = await waitFor("the focus event", async () =>
-      (await events()).find((e) => e.name === "window-focused"),
+      (await events()).find((e) => e.name === "window-focused" && e.listenerId === focus.value),
     );
     assert.deepEqual(focused, { name: "window-focused", payload: null, listenerId: focus.value });
     const seen = await events();
