@@ -160,4 +160,12 @@ describe("a user's journey from signing in to signing out", { timeout: 240000 },
     assert.equal(existsSync(sessionFile()), false);
     await saveScreenshot(page, "journey-6-signed-out-again");
   });
+
+  it("signs in again in the same run, back to the registered address", async () => {
+    await clickOnPage(page, SIGN_IN);
+    await waitUntilClickable(page, CONNECT);
+    assert.equal(readFileSync(opened, "utf8").split("\n").filter(Boolean).length, 2, "the browser opened twice in all");
+    assert.deepEqual(JSON.parse(readFileSync(sessionFile(), "utf8")), standinUser);
+    assert.deepEqual(await mainScreenReads(), { pill: ["قطع"], address: REGISTERED_ADDRESS });
+  });
 });

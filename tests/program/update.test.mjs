@@ -98,6 +98,8 @@ describe("taking a newer release from the update dialog", { timeout: 180000 }, (
 
     await clickOnPage(page, LATER);
     await waitFor("the dialog to close", async () => (await page.$(DIALOG)) === null);
+    await waitUntilClickable(page, HEADER_UPDATE);
+    await saveScreenshot(page, "update-2-header-offer");
     await clickOnPage(page, HEADER_UPDATE);
     await waitUntilClickable(page, UPDATE);
   });
@@ -115,7 +117,7 @@ describe("taking a newer release from the update dialog", { timeout: 180000 }, (
     assert.match(shown.text, /در حال دانلود…/);
     assert.doesNotMatch(shown.text, /بعداً/, "a download under way cannot be dismissed");
     assert.equal(await page.$eval(`${DIALOG} button`, (b) => b.disabled), true);
-    await saveScreenshot(page, "update-2-downloading");
+    await saveScreenshot(page, "update-3-downloading");
 
     assert.deepEqual(await program.exited, { code: 0, signal: null });
     const installer = join(privateFolder(), `Veldrix-${VERSION}.exe`);
