@@ -4,8 +4,7 @@
 // the local stand-in; the token is placed in a private keyring as a sign-in would leave it.
 
 import assert from "node:assert/strict";
-import { execFile } from "node:child_process";
-import { existsSync, mkdirSync, readFileSync, readdirSync, rmSync, writeFileSync } from "node:fs";
+import { existsSync, readFileSync, readdirSync } from "node:fs";
 import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
 
@@ -13,34 +12,26 @@ import {
   attachToPage,
   bridgeEvents,
   callBridge,
-  freePort,
-  isolatedEnvironment,
   killProgram,
+  previousServers as PREVIOUS_SERVERS,
+  serviceServers as SERVICE_SERVERS,
+  simulatedEthernet as ETHERNET,
+  simulatedEthernetServers,
+  simulatedNetwork as NETWORK,
+  standinControl,
+  standinUser as USER,
   startProgram,
-  startSecretService,
-  startServiceStandin,
+  startServiceSetting,
+  storeSignIn,
+  useSimulatedNetwork,
   waitFor,
 } from "./program.mjs";
 
-const USER = { id: 1, email: "user@example.com", full_name: "کاربر آزمایشی" };
-const ETHERNET = "{6B29FC40-CA47-1067-B31D-00DD010662DA}";
-// The previous setting, blank included: it must come back exactly as it was.
-const PREVIOUS_SERVERS = "192.168.1.1, 192.168.1.2";
-const NETWORK = {
-  best_route: ETHERNET,
-  adapters: [
-    { guid: ETHERNET, friendly_name: "Ethernet", name_servers: PREVIOUS_SERVERS },
-    { guid: "{0F1E2D3C-4B5A-6978-8796-A5B4C3D2E1F0}", friendly_name: "Wi-Fi", name_servers: null },
-  ],
-};
-const SERVICE_SERVERS = ["198.51.100.53", "198.51.100.54"];
 const RECOVERED_NOTICE = "DNS سرویس برداشته شد و اتصال اینترنت شما برقرار شد.";
 
 describe("connecting and recovering on the simulated network", { timeout: 180000 }, () => {
-  let debugPort;
+  let setting;
   let environment;
-  let standin;
-  let secrets;
   let program;
   let browser;
   let page;
@@ -52,56 +43,25 @@ describe("connecting and recovering on the simulated network", { timeout: 180000
   const dataDir = () => join(environment.env.XDG_DATA_HOME, "Veldrix");
   const readState = () => JSON.parse(readFileSync(join(dataDir(), "state.json"), "utf8"));
   const network = () => JSON.parse(readFileSync(networkFile, "utf8"));
-  const ethernetServers = () => network().adapters.find((a) => a.guid === ETHERNET).name_servers;
-  const control = (path, body) =>
-    fetch(`${standin.base}/__standin/${path}`, { method: "POST", body: JSON.stringify(body ?? {}) });
+  const ethernetServers = () => simulatedEthernetServers(networkFile);
+  const control = (path, body) => standinControl(setting.standin, path, body);
 
   before(async () => {
     assert.ok(process.env.DISPLAY, "the tests need an X display (xvfb-run)");
-    standin = await startServiceStandin();
-    debugPort = await freePort();
-    environment = isolatedEnvironment(debugPort);
-    secrets = await startSecretService(environment.root);
-    networkFile = join(environment.root, "network.json");
-    writeFileSync(networkFile, JSON.stringify(NETWORK, null, 2));
-    Object.assign(environment.env, {
-      DBUS_SESSION_BUS_ADDRESS: secrets.address,
-      VELDRIX_SIMULATED_NETWORK: networkFile,
-    });
-
-    // Signed in: a token the stand-in accepts in the keyring, and the user in session.json.
-    const { token } = await (await control("tokens")).json();
-    const store = execFile(
-      "secret-tool",
-      [
-        "store",
-        "--label=Veldrix/AppToken",
-        "xdg:schema",
-        "org.veldrix.Credential",
-        "target",
-        "Veldrix/AppToken",
-        "user",
-        "Veldrix",
-      ],
-      { env: environment.env },
-    );
-    store.stdin.end(token);
-    await new Promise((resolveStore, reject) =>
-      store.on("exit", (code) => (code === 0 ? resolveStore() : reject(new Error(`secret-tool: ${code}`)))),
-    );
-    mkdirSync(dataDir(), { recursive: true });
-    writeFileSync(join(dataDir(), "session.json"), JSON.stringify(USER));
+    setting = await startServiceSetting();
+    ({ environment } = setting);
+    networkFile = useSimulatedNetwork(environment).file;
+    // Signed in as a sign-in would leave it.
+    await storeSignIn(environment.env, setting.standin);
 
     program = startProgram(environment.env);
-    ({ browser, page } = await attachToPage(debugPort));
+    ({ browser, page } = await attachToPage(setting.debugPort));
     assert.deepEqual(await call("session"), { ok: true, value: USER });
   });
 
   after(async () => {
     await killProgram(browser, program);
-    secrets?.stop();
-    standin?.stop();
-    if (environment) rmSync(environment.root, { recursive: true, force: true });
+    setting?.stop();
   });
 
   it("connect sets the service's resolvers on the active adapter and records the snapshot", async () => {

@@ -2,7 +2,7 @@
 // remote-debugging port on 127.0.0.1.
 
 import { execFile, spawn } from "node:child_process";
-import { chmodSync, mkdirSync, mkdtempSync, readFileSync } from "node:fs";
+import { chmodSync, mkdirSync, mkdtempSync, readFileSync, rmSync, symlinkSync, writeFileSync } from "node:fs";
 import { createServer } from "node:net";
 import { tmpdir } from "node:os";
 import { dirname, join, resolve } from "node:path";
@@ -287,4 +287,149 @@ export async function killProgram(browser, program) {
   await browser?.disconnect().catch(() => undefined);
   program?.kill("SIGKILL");
   await program?.exited;
+}
+
+// The program's fresh environment (isolatedEnvironment) beside the service's stand-in and a
+// private Secret Service session. Gives them with the debugging port and a stop function that
+// ends both and removes the environment.
+export async function startServiceSetting() {
+  const standin = await startServiceStandin();
+  const debugPort = await freePort();
+  const environment = isolatedEnvironment(debugPort);
+  const stop = (secrets) => {
+    secrets?.stop();
+    standin.stop();
+    rmSync(environment.root, { recursive: true, force: true });
+  };
+  try {
+    const secrets = await startSecretService(environment.root);
+    environment.env.DBUS_SESSION_BUS_ADDRESS = secrets.address;
+    return { standin, debugPort, environment, secrets, stop: () => stop(secrets) };
+  } catch (error) {
+    stop();
+    throw error;
+  }
+}
+
+// A simulated network of two adapters; Ethernet, the active one, has a setting of its own (blank
+// included: it must come back exactly as it was).
+export const simulatedEthernet = "{6B29FC40-CA47-1067-B31D-00DD010662DA}";
+export const previousServers = "192.168.1.1, 192.168.1.2";
+export const simulatedNetwork = {
+  best_route: simulatedEthernet,
+  adapters: [
+    { guid: simulatedEthernet, friendly_name: "Ethernet", name_servers: previousServers },
+    { guid: "{0F1E2D3C-4B5A-6978-8796-A5B4C3D2E1F0}", friendly_name: "Wi-Fi", name_servers: null },
+  ],
+};
+// The stand-in's resolvers.
+export const serviceServers = ["198.51.100.53", "198.51.100.54"];
+
+// The program and its elevated helper work on simulatedNetwork in a file of the environment, not
+// on the machine's network. Gives the file's path and the bytes written, as the helper writes them.
+export function useSimulatedNetwork(environment) {
+  const file = join(environment.root, "network.json");
+  const bytes = `${JSON.stringify(simulatedNetwork, null, 2)}\n`;
+  writeFileSync(file, bytes);
+  environment.env.VELDRIX_SIMULATED_NETWORK = file;
+  return { file, bytes };
+}
+
+// The name servers of the simulated Ethernet adapter now.
+export function simulatedEthernetServers(file) {
+  return JSON.parse(readFileSync(file, "utf8")).adapters.find((a) => a.guid === simulatedEthernet).name_servers;
+}
+
+// The one user of the stand-in's account.
+export const standinUser = { id: 1, email: "user@example.com", full_name: "کاربر آزمایشی" };
+
+// A control request to the stand-in (its /__standin/ endpoints), JSON in.
+export function standinControl(standin, path, body) {
+  return fetch(`${standin.base}/__standin/${path}`, { method: "POST", body: JSON.stringify(body ?? {}) });
+}
+
+// The desktop's URL opener replaced by the stand-in browser (browser_opener.mjs as xdg-open first
+// on PATH). Gives the file in which it notes each page it was asked to open.
+export function useStandinBrowser(environment) {
+  const bin = join(environment.root, "bin");
+  mkdirSync(bin, { recursive: true });
+  symlinkSync(join(here, "browser_opener.mjs"), join(bin, "xdg-open"));
+  const opened = join(environment.root, "opened.txt");
+  Object.assign(environment.env, { PATH: `${bin}:${environment.env.PATH}`, VELDRIX_TEST_OPENED: opened });
+  return opened;
+}
+
+// The program's token in the keyring of the environment's session, or "" when there is none.
+export async function storedToken(env) {
+  try {
+    const { stdout } = await run("secret-tool", ["lookup", "target", "Veldrix/AppToken"], { env });
+    return stdout;
+  } catch {
+    return "";
+  }
+}
+
+// Signed in as a sign-in leaves it, without the browser: a token that the stand-in accepts in the
+// environment's keyring, and the stand-in's user in session.json.
+export async function storeSignIn(env, standin) {
+  const { token } = await (await standinControl(standin, "tokens")).json();
+  const store = execFile(
+    "secret-tool",
+    [
+      "store",
+      "--label=Veldrix/AppToken",
+      "xdg:schema",
+      "org.veldrix.Credential",
+      "target",
+      "Veldrix/AppToken",
+      "user",
+      "Veldrix",
+    ],
+    { env },
+  );
+  store.stdin.end(token);
+  await new Promise((resolveStore, reject) =>
+    store.on("exit", (code) => (code === 0 ? resolveStore() : reject(new Error(`secret-tool: ${code}`)))),
+  );
+  const data = join(env.XDG_DATA_HOME, "Veldrix");
+  mkdirSync(data, { recursive: true });
+  writeFileSync(join(data, "session.json"), JSON.stringify(standinUser));
+}
+
+// Keeps what the page shows now as test-artifacts/program/<name>.png.
+export async function saveScreenshot(page, name) {
+  mkdirSync(artifactsDir, { recursive: true });
+  await page.screenshot({ path: join(artifactsDir, `${name}.png`) });
+}
+
+// Where a user would click the element: the centre of its box in the page, once it is shown,
+// enabled, at rest (no animation moves it between two frames) and the topmost there. Null until then.
+async function clickablePoint(element) {
+  const frame = () => new Promise((r) => requestAnimationFrame(r));
+  const before = element.getBoundingClientRect();
+  await frame();
+  await frame();
+  const box = element.getBoundingClientRect();
+  const moved = ["x", "y", "width", "height"].some((k) => before[k] !== box[k]);
+  if (moved || box.width === 0 || element.disabled || element.closest("[inert]")) return null;
+  const x = Math.round(box.x + box.width / 2);
+  const y = Math.round(box.y + box.height / 2);
+  return element.contains(document.elementFromPoint(x, y)) ? { x, y } : null;
+}
+
+// Waits until a user could click the element that the selector finds (clickablePoint); gives
+// that point in the page.
+export function waitUntilClickable(page, selector) {
+  return waitFor(`${selector} to be clickable`, async () => {
+    const element = await page.$(selector);
+    return element && (await element.evaluate(clickablePoint));
+  });
+}
+
+// Clicks an element of the page as a user does: the X server's pointer pressed and released on
+// it in the program's main window, once a user could.
+export async function clickOnPage(page, selector) {
+  const point = await waitUntilClickable(page, selector);
+  const placed = await windowInfo(await waitFor("the main window", mainWindowId));
+  await clickPointer(placed.x + point.x, placed.y + point.y, 1);
 }

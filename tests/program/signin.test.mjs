@@ -5,36 +5,29 @@
 // local stand-in; the token goes to a private keyring.
 
 import assert from "node:assert/strict";
-import { execFile } from "node:child_process";
-import { existsSync, mkdirSync, readFileSync, rmSync, symlinkSync } from "node:fs";
-import { dirname, join } from "node:path";
-import { fileURLToPath } from "node:url";
+import { existsSync, readFileSync } from "node:fs";
+import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
-import { promisify } from "node:util";
 
 import {
   attachToPage,
   bridgeEvents,
   callBridge,
-  freePort,
-  isolatedEnvironment,
   killProgram,
+  standinUser as USER,
   startProgram,
-  startSecretService,
-  startServiceStandin,
+  startServiceSetting,
+  storedToken as tokenIn,
+  useStandinBrowser,
   waitFor,
 } from "./program.mjs";
 
-const here = dirname(fileURLToPath(import.meta.url));
 const IDENTIFIER = "com.bramblewort.veldrix";
-const run = promisify(execFile);
-const USER = { id: 1, email: "user@example.com", full_name: "کاربر آزمایشی" };
 
 describe("signing in through the browser", { timeout: 180000 }, () => {
-  let debugPort;
+  let setting;
   let environment;
   let standin;
-  let secrets;
   let program;
   let browser;
   let page;
@@ -44,47 +37,27 @@ describe("signing in through the browser", { timeout: 180000 }, () => {
   const events = () => bridgeEvents(page);
   const listen = (event) => call("plugin:event|listen", { event, target: { kind: "Any" }, handler: 1 });
   const sessionFile = () => join(environment.env.XDG_DATA_HOME, "Veldrix/session.json");
-  // The token's item in the private keyring, or "" when there is none.
-  const storedToken = async () => {
-    try {
-      const { stdout } = await run("secret-tool", ["lookup", "target", "Veldrix/AppToken"], { env: environment.env });
-      return stdout;
-    } catch {
-      return "";
-    }
-  };
+  const storedToken = () => tokenIn(environment.env);
   const standinRequests = async () => (await fetch(`${standin.base}/__standin/requests`)).json();
 
   async function start() {
     program = startProgram(environment.env);
-    ({ browser, page } = await attachToPage(debugPort));
+    ({ browser, page } = await attachToPage(setting.debugPort));
   }
 
   const stop = () => killProgram(browser, program);
 
   before(async () => {
     assert.ok(process.env.DISPLAY, "the tests need an X display (xvfb-run)");
-    standin = await startServiceStandin();
-    debugPort = await freePort();
-    environment = isolatedEnvironment(debugPort);
-    secrets = await startSecretService(environment.root);
-    const bin = join(environment.root, "bin");
-    mkdirSync(bin);
-    symlinkSync(join(here, "browser_opener.mjs"), join(bin, "xdg-open"));
-    opened = join(environment.root, "opened.txt");
-    Object.assign(environment.env, {
-      PATH: `${bin}:${process.env.PATH}`,
-      DBUS_SESSION_BUS_ADDRESS: secrets.address,
-      VELDRIX_TEST_OPENED: opened,
-    });
+    setting = await startServiceSetting();
+    ({ environment, standin } = setting);
+    opened = useStandinBrowser(environment);
     await start();
   });
 
   after(async () => {
     await stop();
-    secrets?.stop();
-    standin?.stop();
-    if (environment) rmSync(environment.root, { recursive: true, force: true });
+    setting?.stop();
   });
 
   it("signs in from the page's command through the browser and the veldrix: address", async () => {
