@@ -47,7 +47,10 @@ void log_info(std::string_view message) {
 
 RecoveryOutcome recover_dns_if_needed(app::AppHandle& app, const AppContext& context) {
     const auto before_wait = state::load_state(context.data_dir);
-    const bool was_connected_with_snapshot = before_wait.connected && before_wait.applied;
+    const auto connected_with_snapshot = [](const state::AppState& state) {
+        return state.connected && state.applied.has_value();
+    };
+    const bool was_connected_with_snapshot = connected_with_snapshot(before_wait);
 
     std::lock_guard lock(*context.dns_lock);
     const auto state = state::load_state(context.data_dir);
@@ -62,7 +65,7 @@ RecoveryOutcome recover_dns_if_needed(app::AppHandle& app, const AppContext& con
              text::debug_list(known) + " state_connected=" + (state.connected ? "true" : "false"));
 
     if (!dns::contains_any_server(current, known)) {
-        if (was_connected_with_snapshot && !state.applied) {
+        if (was_connected_with_snapshot && !connected_with_snapshot(state)) {
             // Another operation restored the DNS while this check waited for the lock.
             std::string notice(recovery::kDnsRemovedNotice);
             notify_recovered(app, context, notice);
@@ -90,13 +93,16 @@ RecoveryOutcome recover_dns_if_needed(app::AppHandle& app, const AppContext& con
     const bool flushed = context.system->flush_dns_cache();
     log_info(std::string("DNS recovery: resolver cache flushed=") + (flushed ? "true" : "false"));
 
-    // A snapshot of another adapter stays recorded: that adapter may still carry the service's
-    // servers, and its snapshot is the only way back to its own setting.
-    if (!state.applied || state.applied->guid == plan.guid) {
-        state::AppState reset;
-        reset.known_servers = state.known_servers;
-        (void)state::save_state(context.data_dir, reset);
+    // Not connected any more either way. A snapshot of another adapter stays recorded: that
+    // adapter may still carry the service's servers, and its snapshot is the only way back to its
+    // own setting (the next connect or disconnect puts it back).
+    state::AppState reset;
+    reset.known_servers = state.known_servers;
+    if (state.applied && state.applied->guid != plan.guid) {
+        reset = state;
+        reset.connected = false;
     }
+    (void)state::save_state(context.data_dir, reset);
 
     auto notice = recovery::recovery_notice_text(probe_status(context));
     notify_recovered(app, context, notice);

@@ -129,16 +129,17 @@ TEST_F(RecoveryCheckTest, WithoutAStoredSnapshotTheServiceServersAreTakenOff) {
     EXPECT_EQ(read_state(), state::AppState{});
 }
 
-TEST_F(RecoveryCheckTest, TheSnapshotOfAnotherAdapterStaysRecorded) {
+TEST_F(RecoveryCheckTest, TheSnapshotOfAnotherAdapterStaysRecordedButNotConnected) {
     connect_ethernet();
     set_servers(testing::kWifi, kResolver1);
     activate(testing::kWifi);
-    const auto before = state_bytes();
     const auto outcome = recover_dns_if_needed(app_, context_);
     EXPECT_FALSE(outcome.failed);
     EXPECT_EQ(servers_of(testing::kWifi), std::nullopt);
     EXPECT_EQ(servers_of(kEthernet), kResolver1 + "," + kResolver2);
-    EXPECT_EQ(state_bytes(), before);
+    auto expected = connected_;
+    expected.connected = false;
+    EXPECT_EQ(read_state(), expected);
     EXPECT_EQ(event_messages(), Lines{std::string(recovery::kDnsRemovedNotice)});
 }
 
