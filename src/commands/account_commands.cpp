@@ -37,7 +37,8 @@ CommandResult session(app::AppHandle& app, const AppContext& context) {
         return fail(stored.error().display_text());
     }
     if (!*stored) {
-        remove_session_file(own.data_dir);
+        // Under the sign-in lock: a sign-in that finishes meanwhile keeps its file.
+        (void)clear_sign_in_if_current(own, std::nullopt);
         return nlohmann::json(nullptr);
     }
     auto alive = call_with_recovery<bool>(app, own, false, [&] { return client->app_ping(); });
@@ -50,7 +51,7 @@ CommandResult session(app::AppHandle& app, const AppContext& context) {
     const auto* api_error = std::get_if<api::ApiError>(&alive.error().kind);
     if (api_error && api_error->is<api::ApiError::Unauthorized>()) {
         // No marker here: the page shows its sign-in screen for null.
-        clear_sign_in_if_current(own, sent_token);
+        (void)clear_sign_in_if_current(own, sent_token);
         return nlohmann::json(nullptr);
     }
     return fail(map_api_error(std::move(alive.error()), own, sent_token));

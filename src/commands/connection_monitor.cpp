@@ -29,8 +29,9 @@ void ConnectionMonitor::check() {
     if (!status) {
         const auto* api_error = std::get_if<api::ApiError>(&status.error().kind);
         if (api_error && api_error->is<api::ApiError::Unauthorized>()) {
-            clear_sign_in_if_current(context, client->token());
-            app_.emit_event("session-expired", nullptr);
+            if (clear_sign_in_if_current(context, client->token())) {
+                app_.emit_event("session-expired", nullptr);
+            }
         }
         return;
     }

@@ -20,24 +20,27 @@ Result<api::ApiClient, std::string> api_client(const AppContext& context) {
     return ready;
 }
 
-void clear_sign_in_if_current(const AppContext& context,
+bool clear_sign_in_if_current(const AppContext& context,
                               const std::optional<std::string>& sent_token) {
     std::lock_guard lock(*context.sign_in_lock);
     // Only a token stored since the call was sent is kept; with none stored, the user file goes.
     const auto stored = context.credentials->get();
     if (stored && *stored && *stored != sent_token) {
-        return;
+        return false;
     }
     (void)context.credentials->remove();
     remove_session_file(context.data_dir);
+    return true;
 }
 
 std::string map_api_error(CallError error, const AppContext& context,
                           const std::optional<std::string>& sent_token) {
     if (const auto* api_error = std::get_if<api::ApiError>(&error.kind)) {
         if (api_error->is<api::ApiError::Unauthorized>()) {
-            clear_sign_in_if_current(context, sent_token);
-            return kSessionExpired;
+            // A sign-in stored since the call was sent is not expired: the call only failed.
+            return clear_sign_in_if_current(context, sent_token)
+                       ? std::string(kSessionExpired)
+                       : std::string(api::kRejectedDefaultText);
         }
         return api_error->display_text();
     }

@@ -23,12 +23,14 @@ Result<api::ApiClient, std::string> api_client(const AppContext& context);
 
 // The command's error text. A rejected token ("SESSION_EXPIRED") also signs the user out here,
 // best effort, but only while the stored token is still `sent_token`, the one the rejected call
-// carried: a sign-in that stored a newer token meanwhile stays.
+// carried: a sign-in that stored a newer token meanwhile stays, and the call answers with the
+// plain rejection text instead of the marker.
 std::string map_api_error(CallError error, const AppContext& context,
                           const std::optional<std::string>& sent_token);
 
-// Deletes the token and session.json when the stored token is still `sent_token`; best effort.
-void clear_sign_in_if_current(const AppContext& context,
+// Deletes the token and session.json when the stored token is still `sent_token` (best effort);
+// false when a newer sign-in was stored meanwhile and is kept.
+bool clear_sign_in_if_current(const AppContext& context,
                               const std::optional<std::string>& sent_token);
 
 inline constexpr char kSessionExpired[] = "SESSION_EXPIRED";

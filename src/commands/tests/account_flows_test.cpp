@@ -208,12 +208,14 @@ TEST_F(AccountFlows, SessionExpiredClearsTokenAndFileButNeverANewerSignIn) {
     EXPECT_EQ(map_api_error(unauthorized, context_, std::string("old")), kSessionExpired);
     EXPECT_FALSE(session_file_exists());
 
-    // A sign-in stored a new token after the rejected call was sent with the old one.
+    // A sign-in stored a new token after the rejected call was sent with the old one: it stays,
+    // and the page is not sent back to its sign-in screen.
     sign_in_here("new");
-    EXPECT_EQ(map_api_error(unauthorized, context_, std::string("old")), kSessionExpired);
+    const std::string rejected(api::kRejectedDefaultText);
+    EXPECT_EQ(map_api_error(unauthorized, context_, std::string("old")), rejected);
     EXPECT_EQ(store_->token(), "new");
     EXPECT_TRUE(session_file_exists());
-    EXPECT_EQ(map_api_error(unauthorized, context_, std::nullopt), kSessionExpired);
+    EXPECT_EQ(map_api_error(unauthorized, context_, std::nullopt), rejected);
     EXPECT_EQ(store_->token(), "new");
 
     EXPECT_EQ(map_api_error(CallError{CallError::Offline{}}, context_, std::nullopt), kNetworkText);
