@@ -27,43 +27,14 @@
 #include "elevation/helper_command_line.h"
 #include "fake_dns_backend.h"
 #include "log/log.h"
+#include "recording_app.h"
 #include "service_standin.h"
 #include "state/state_file.h"
 #include "token/memory_credential_store.h"
 
 namespace veldrix::commands::testing {
 
-class RecordingApp : public app::AppHandle {
-public:
-    struct Event {
-        std::string name;
-        nlohmann::json payload;
-    };
-
-    void emit_event(std::string name, nlohmann::json payload) override {
-        std::lock_guard lock(mutex_);
-        events_.push_back({std::move(name), std::move(payload)});
-    }
-    void show_main_window() override {}
-    void show_notification(std::string title, std::string body) override {
-        std::lock_guard lock(mutex_);
-        notifications_.emplace_back(std::move(title), std::move(body));
-    }
-
-    std::vector<Event> events() const {
-        std::lock_guard lock(mutex_);
-        return events_;
-    }
-    std::vector<std::pair<std::string, std::string>> notifications() const {
-        std::lock_guard lock(mutex_);
-        return notifications_;
-    }
-
-private:
-    mutable std::mutex mutex_;
-    std::vector<Event> events_;
-    std::vector<std::pair<std::string, std::string>> notifications_;
-};
+using commands::RecordingApp;
 
 // One network shared by the program's reads and the helper's changes, as the real adapters are.
 struct FakeNetwork {

@@ -1,6 +1,6 @@
 #pragma once
-// An application handle for tests: records the events and window requests, and lets a test wait
-// for an event that a worker emits.
+// An application handle for tests: records the events, notifications and window requests, and
+// lets a test wait for an event that a worker emits.
 
 #include <chrono>
 #include <condition_variable>
@@ -30,11 +30,18 @@ public:
         std::lock_guard lock(mutex_);
         ++windows_shown_;
     }
-    void show_notification(std::string, std::string) override {}
+    void show_notification(std::string title, std::string body) override {
+        std::lock_guard lock(mutex_);
+        notifications_.emplace_back(std::move(title), std::move(body));
+    }
 
     std::vector<Event> events() const {
         std::lock_guard lock(mutex_);
         return events_;
+    }
+    std::vector<std::pair<std::string, std::string>> notifications() const {
+        std::lock_guard lock(mutex_);
+        return notifications_;
     }
     int windows_shown() const {
         std::lock_guard lock(mutex_);
@@ -51,6 +58,7 @@ private:
     mutable std::mutex mutex_;
     mutable std::condition_variable changed_;
     std::vector<Event> events_;
+    std::vector<std::pair<std::string, std::string>> notifications_;
     int windows_shown_ = 0;
 };
 
