@@ -337,6 +337,30 @@ describe("the update dialog's state", () => {
     expect(countOf("install_update")).toBe(2);
   });
 
+  it("a check answered while the installer downloads leaves the dialog downloading", async () => {
+    renderApp(signedInAnswers({ check_update: { value: sampleRelease() }, install_update: { never: true } }));
+    await advance();
+    fireEvent.click(screen.getByRole("button", { name: "به‌روزرسانی" }));
+    await advance();
+    host.answer("check_update", { value: null });
+    host.emit("auth-success", USER);
+    await advance();
+    expect(countOf("check_update")).toBe(2);
+    expect(screen.getByRole("dialog", { name: title })).toBeTruthy();
+    expect(screen.getByRole("progressbar", { name: "پیشرفت دانلود" })).toBeTruthy();
+    expect(screen.queryByRole("button", { name: "بعداً" })).toBeNull();
+  });
+
+  it("an installation refused with the marker signs out instead of showing it", async () => {
+    renderApp(signedInAnswers({ check_update: { value: sampleRelease({ mandatory: true }) } }));
+    host.answerOnce("install_update", { error: "SESSION_EXPIRED" });
+    await advance();
+    fireEvent.click(screen.getByRole("button", { name: "به‌روزرسانی" }));
+    await advance();
+    expect(signInShown()).toBe(true);
+    expect(screen.queryByText("SESSION_EXPIRED")).toBeNull();
+  });
+
   it("a mandatory release keeps the power button from connecting", async () => {
     renderApp(signedInAnswers({ check_update: { value: sampleRelease({ mandatory: true }) } }));
     await advance();

@@ -42,6 +42,7 @@ export function App() {
   const [recoveryNotice, setRecoveryNotice] = useState<string | null>(null);
   const lastCheckAt = useRef(0);
   const booted = useRef(false);
+  const installing = useRef(false);
 
   /** Back to the sign-in screen, on this page only. */
   const signOut = useCallback(() => {
@@ -90,9 +91,13 @@ export function App() {
     setUpdateOpen(true);
   }, []);
 
-  /** Every release a check answers opens the dialog again, even one the user closed before. */
+  /**
+   * Every release a check answers opens the dialog again, even one the user closed before. A check
+   * that answers while an installation downloads changes nothing: the dialog stays as it is.
+   */
   const applyRelease = useCallback(
     (found: Release | null) => {
+      if (installing.current) return;
       setRelease(found);
       if (found !== null) openUpdate();
     },
@@ -100,7 +105,7 @@ export function App() {
   );
 
   const startUpdateCheck = useCallback(() => {
-    backend.checkUpdate().then(applyRelease, () => setRelease(null));
+    backend.checkUpdate().then(applyRelease, () => applyRelease(null));
   }, [applyRelease]);
 
   const checkForUpdate = useCallback(async () => {
@@ -110,6 +115,7 @@ export function App() {
   }, [applyRelease]);
 
   const startInstall = useCallback(async () => {
+    installing.current = true;
     setUpdatePhase("downloading");
     setUpdateProgress(0);
     setUpdateError(null);
@@ -117,10 +123,19 @@ export function App() {
       // On success the program exits to run the installer; this never returns.
       await backend.installUpdate();
     } catch (failure) {
+      installing.current = false;
+      const text = errorText(failure);
+      if (text === SESSION_EXPIRED) {
+        // The marker is for the page, never for the user: back to the sign-in screen.
+        setUpdateOpen(false);
+        setUpdatePhase("available");
+        signOut();
+        return;
+      }
       setUpdatePhase("error");
-      setUpdateError(errorText(failure));
+      setUpdateError(text);
     }
-  }, []);
+  }, [signOut]);
 
   const boot = useCallback(async () => {
     setScreen("splash");

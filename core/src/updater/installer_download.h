@@ -44,8 +44,9 @@ using DownloadProgress = std::function<void(int percent)>;
 
 // Streams the body of `url` into `installer`, creating its folder as a private folder first. Any
 // failure after that (transport, a status outside 2xx, a redirect included, the file, a stall)
-// removes the file. The received length is not compared with the announced one: the digest check
-// rejects a short file. The failure's text is for tests only.
+// removes the file. A body cut short of its announced length fails in the transport, so it is a
+// download failure; one without a length that ends early is left to the digest check. The
+// failure's text is for tests only.
 Status<std::string> download_installer(const DownloadClient& client, const DownloadUrl& url,
                                        const std::filesystem::path& installer,
                                        const DownloadProgress& progress);
