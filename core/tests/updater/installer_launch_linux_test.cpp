@@ -6,9 +6,9 @@
 #include <sys/stat.h>
 
 #include <chrono>
-#include <thread>
 
 #include "common/sha256.h"
+#include "file_appears.h"
 #include "scratch_folder.h"
 #include "service_standin.h"
 #include "updater/installer_digest.h"
@@ -41,18 +41,6 @@ protected:
         write_runnable(installer_, body);
         return std::move(verify_installer_sha256(installer_, sha256_hex(body))).value();
     }
-    // Waits up to `limit` for the file to appear.
-    static bool appears(const fs::path& path, std::chrono::seconds limit) {
-        const auto until = std::chrono::steady_clock::now() + limit;
-        while (!fs::exists(path)) {
-            if (std::chrono::steady_clock::now() > until) {
-                return false;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        return true;
-    }
-
     fs::path folder_;
     fs::path installer_;
     fs::path program_;
@@ -62,7 +50,7 @@ TEST_F(InstallerLaunch, StartsTheInstallerSilentlyAndLeavesTheRelaunchScript) {
     ASSERT_TRUE(launch_installer(checked(standin::Installer{}.body), program_).ok());
 
     const fs::path arguments = installer_.native() + ".arguments";
-    ASSERT_TRUE(appears(arguments, std::chrono::seconds(10)));
+    ASSERT_TRUE(file_appears(arguments, std::chrono::seconds(10)));
     EXPECT_EQ(read_bytes(arguments), "/S\n/R\n");
     EXPECT_EQ(read_bytes(folder_ / kRelaunchShellName), relaunch_shell_script(program_));
 }
@@ -79,7 +67,7 @@ TEST_F(InstallerLaunch, AnInstallerThatDoesNotStartLeavesNoScript) {
 // Waits the script's 30 seconds.
 TEST_F(InstallerLaunch, TheProgramComesBackWhenItIsNotRunning) {
     ASSERT_TRUE(launch_installer(checked("#!/bin/sh\n"), program_).ok());
-    EXPECT_TRUE(appears(program_.native() + ".started", std::chrono::seconds(90)));
+    EXPECT_TRUE(file_appears(program_.native() + ".started", std::chrono::seconds(90)));
 }
 
 }  // namespace

@@ -7,10 +7,10 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <thread>
 
 #include "common/platform.h"
 #include "common/sha256.h"
+#include "file_appears.h"
 #include "scratch_folder.h"
 #include "updater/installer_digest.h"
 #include "updater/installer_launch.h"
@@ -43,18 +43,6 @@ protected:
     static fs::path arguments_of(const fs::path& program) {
         return program.native() + L".arguments";
     }
-    // Waits up to `limit` for the file to appear.
-    static bool appears(const fs::path& path, std::chrono::seconds limit) {
-        const auto until = std::chrono::steady_clock::now() + limit;
-        while (!fs::exists(path)) {
-            if (std::chrono::steady_clock::now() > until) {
-                return false;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        }
-        return true;
-    }
-
     fs::path folder_;
     fs::path installer_;
     fs::path program_;
@@ -73,12 +61,12 @@ TEST_F(InstallerLaunch, StartsTheInstallerHeldUnchangedAndThenTheProgramAgain) {
     EXPECT_FALSE(MoveFileW(installer_.c_str(), (folder_ / L"moved.exe").c_str()));
 
     ASSERT_TRUE(launch_installer(std::move(installer), program_).ok());
-    ASSERT_TRUE(appears(arguments_of(installer_), std::chrono::seconds(20)));
+    ASSERT_TRUE(file_appears(arguments_of(installer_), std::chrono::seconds(20)));
     EXPECT_EQ(read_bytes(arguments_of(installer_)), "/S\n/R\n");
     EXPECT_EQ(read_bytes(folder_ / kRelaunchBatchName), relaunch_batch_script());
 
     // Wine's tasklist lists nothing, so the script always finds the program not running.
-    ASSERT_TRUE(appears(arguments_of(program_), std::chrono::seconds(90)));
+    ASSERT_TRUE(file_appears(arguments_of(program_), std::chrono::seconds(90)));
     EXPECT_EQ(read_bytes(arguments_of(program_)), "");
 }
 
