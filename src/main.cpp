@@ -6,6 +6,7 @@
 #include "elevation/dns_helper.h"
 #include "elevation/helper_command_line.h"
 #include "process_entry.h"
+#include "setup.h"
 #include "shell/run.h"
 
 namespace {
@@ -26,5 +27,5 @@ int main(int argc, char** argv) {
     return veldrix::process_entry(
         veldrix::platform::process_arguments(argc, argv),
         executable ? veldrix::platform::path_to_utf8(*executable) : std::string(argv[0]),
-        recognise_helper, [&] { veldrix::shell::run(argc, argv); });
+        recognise_helper, [&] { veldrix::shell::run(argc, argv, veldrix::setup); });
 }

@@ -15,7 +15,6 @@
 #include "desktop/process_exit.h"
 #include "desktop/user_folders.h"
 #include "log/log.h"
-#include "setup.h"
 #include "shell.h"
 #include "single_instance.h"
 #include "url_scheme_service.h"
@@ -69,7 +68,7 @@ Result<desktop::Autostart, std::string> autostart_service(
 
 }  // namespace
 
-void run(int& argc, char** argv) {
+void run(int& argc, char** argv, const SetUp& setup) {
     // The page's scheme must be known before the application object exists.
     register_app_scheme();
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);

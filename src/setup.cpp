@@ -5,27 +5,39 @@
 
 #include "all_command_handlers.h"
 #include "app/service_addresses.h"
+#include "app_context.h"
 #include "auth/url.h"
-#include "bridge.h"
 #include "browser_sign_in.h"
+#include "command_dispatcher.h"
 #include "common/data_folder.h"
 #include "connection_monitor.h"
 #include "log/log.h"
-#include "shell.h"
-#include "shell_log.h"
+#include "shell/bridge.h"
+#include "shell/shell.h"
+#include "shell/shell_log.h"
+#include "shell/url_scheme_service.h"
 #include "startup_reconcile.h"
 #include "system_access.h"
+#include "task_pool.h"
 #include "token/credential_store.h"
-#include "url_scheme_service.h"
 
-namespace veldrix::shell {
+namespace veldrix {
 
 namespace {
+
+using shell::Shell;
+
+// What set-up builds; it lives until the process ends.
+struct Application {
+    commands::AppContext context;
+    std::shared_ptr<commands::TaskPool> tasks;
+    std::unique_ptr<commands::CommandDispatcher> dispatcher;
+};
 
 // Opened URLs go to the sign-in only: the page never sees a callback URL.
 void handle_sign_in_callbacks(Shell& shell, const Application& application) {
     QObject::connect(
-        &shell.url_scheme(), &UrlSchemeService::opened, &shell,
+        &shell.url_scheme(), &shell::UrlSchemeService::opened, &shell,
         [&shell, context = application.context, tasks = application.tasks](const QString& urls) {
             commands::handle_deep_link_event(shell, context, *tasks, urls.toStdString());
         });
@@ -38,7 +50,7 @@ void handle_sign_in_callbacks(Shell& shell, const Application& application) {
 
 }  // namespace
 
-Result<std::unique_ptr<Application>, std::string> setup(
+Result<std::shared_ptr<void>, std::string> setup(
     Shell& shell, const Result<std::filesystem::path, std::string>& executable) {
     // The writers of the data files create the folder themselves, so a failure here is ignored.
     const std::filesystem::path data_dir = app_data_dir();
@@ -50,7 +62,7 @@ Result<std::unique_ptr<Application>, std::string> setup(
     if (!context) {
         return fail(std::move(context.error()));
     }
-    auto application = std::make_unique<Application>();
+    auto application = std::make_shared<Application>();
     application->context = std::move(*context);
     application->tasks = std::make_shared<commands::TaskPool>();
     application->dispatcher = std::make_unique<commands::CommandDispatcher>(
@@ -64,7 +76,7 @@ Result<std::unique_ptr<Application>, std::string> setup(
         shell.url_scheme().register_schemes_in_background(shell.configuration().product_name,
                                                           *executable);
     } else {
-        log::debug(kShellLogTarget, "URL scheme not registered: " + executable.error());
+        log::debug(shell::kShellLogTarget, "URL scheme not registered: " + executable.error());
     }
     shell.create_tray();
 
@@ -77,4 +89,4 @@ Result<std::unique_ptr<Application>, std::string> setup(
     return application;
 }
 
-}  // namespace veldrix::shell
+}  // namespace veldrix
