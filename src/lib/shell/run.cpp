@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QLoggingCategory>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -72,6 +73,9 @@ void run(int& argc, char** argv, const SetUp& setup) {
     // The page's scheme must be known before the application object exists.
     register_app_scheme();
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    // The engine writes its whole start-up configuration to the standard error stream on every
+    // start; QT_LOGGING_RULES or QT_LOGGING_CONF bring it back, as they override these rules.
+    QLoggingCategory::setFilterRules(QStringLiteral("qt.webenginecontext.info=false"));
 
     const config::AppConfiguration configuration = build_configuration();
     if (!configuration.window(config::kMainWindowLabel)) {
