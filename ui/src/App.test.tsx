@@ -2,7 +2,7 @@ import { cleanup, fireEvent, render, screen } from "@testing-library/react";
 import { StrictMode } from "react";
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
 import { vi } from "vitest";
-import { App } from "./App";
+import { App, WATCHDOG_INTERVAL_MS } from "./App";
 import type { Answer, FakeHost } from "./testing/fakeHost";
 import { installFakeHost } from "./testing/installFakeHost";
 import { USER, appState, sampleRelease, sampleStatus, signedInAnswers } from "./testing/samples";
@@ -392,6 +392,58 @@ describe("recovery", () => {
     await advance();
     expect(recoveryOpen()).toBe(false);
     expect(countOf("status")).toBe(before + 1);
+  });
+});
+
+describe("one dialog at a time", () => {
+  const UPDATE_TITLE = "نسخه 1.1.0 آماده است";
+  const updateShown = () => screen.queryByRole("dialog", { name: UPDATE_TITLE }) !== null;
+  const dialogs = () => screen.queryAllByRole("dialog").map((dialog) => dialog.getAttribute("aria-labelledby"));
+  const focusedText = () => document.activeElement?.textContent ?? null;
+  /** Connected, the address changed since the last run, and a newer release: both dialogs at start-up. */
+  const bothAtStartUp = (mandatory: boolean) =>
+    signedInAnswers({
+      app_state: { value: appState(true) },
+      status: { value: sampleStatus({ ip_state: "changed" }) },
+      check_update: { value: sampleRelease({ mandatory }) },
+    });
+
+  it.each([
+    ["an optional release", false],
+    ["a mandatory release", true],
+  ])("with %s: the recovery dialog first, alone; the update dialog once it is closed", async (_case, mandatory) => {
+    renderApp(bothAtStartUp(mandatory));
+    await advance();
+    expect(dialogs()).toEqual(["recovery-title"]);
+    expect(document.activeElement).toBe(document.body);
+
+    fireEvent.keyDown(window, { key: "Escape" });
+    await advance();
+    expect(recoveryOpen()).toBe(false);
+    expect(dialogs()).toEqual(["update-title"]);
+    expect(focusedText()).toBe("به‌روزرسانی");
+    expect(countOf("install_update")).toBe(0);
+
+    fireEvent.keyDown(window, { key: "Escape" });
+    await advance();
+    expect(updateShown()).toBe(mandatory);
+  });
+
+  it("a recovery dialog opening over the update dialog takes its place and hands it back, focused", async () => {
+    renderApp(signedInAnswers({ check_update: { value: sampleRelease({ mandatory: true }) } }));
+    await advance();
+    expect(focusedText()).toBe("به‌روزرسانی");
+
+    host.answer("app_state", { value: appState(true) });
+    host.answer("health", { value: false });
+    await advance(WATCHDOG_INTERVAL_MS);
+    expect(dialogs()).toEqual(["recovery-title"]);
+    expect(document.activeElement).toBe(document.body);
+
+    fireEvent.click(screen.getByRole("button", { name: "فعلاً نه" }));
+    await advance();
+    expect(dialogs()).toEqual(["update-title"]);
+    expect(focusedText()).toBe("به‌روزرسانی");
   });
 });
 
