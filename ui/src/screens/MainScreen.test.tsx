@@ -45,6 +45,46 @@ const power = () => screen.getByRole("button", { name: /وصل شدن|قطع ا�
 const banners = () => screen.queryAllByRole("status").map((banner) => banner.textContent);
 const address = () => screen.getByText((_, element) => element?.getAttribute("dir") === "ltr").textContent;
 
+/** The screen's texts in document order, one entry per text node. */
+function shownTexts(): string[] {
+  const walker = document.createTreeWalker(document.body, NodeFilter.SHOW_TEXT);
+  const texts: string[] = [];
+  while (walker.nextNode()) {
+    const text = walker.currentNode.textContent!.trim();
+    if (text) texts.push(text);
+  }
+  return texts;
+}
+
+describe("what the screen shows in each connection state", () => {
+  it.each([
+    ["connected", true, false, "متصل", "قطع اتصال", "قطع اتصال", "متصل — برای قطع کلیک کنید"],
+    ["disconnected", false, false, "قطع", "وصل شدن", "اتصال", "قطع — برای اتصال کلیک کنید"],
+    ["connected, while the DNS is removed", true, true, "متصل", "قطع اتصال", "در حال اعمال…", "لطفاً صبر کنید"],
+    ["disconnected, while connecting", false, true, "قطع", "وصل شدن", "در حال اعمال…", "لطفاً صبر کنید"],
+  ] as const)("%s", async (_case, dnsApplied, busy, pill, powerName, powerText, hint) => {
+    host.answer("connect", { never: true });
+    host.answer("disconnect", { never: true });
+    renderMain({ dnsApplied });
+    if (busy) fireEvent.click(power());
+    await settle();
+    expect(shownTexts()).toEqual([
+      pill,
+      "آی‌پی ثبت‌شده",
+      "خودکار",
+      "185.55.225.25",
+      powerText,
+      hint,
+      "تشخیص تغییر آی‌پی فعال است",
+    ]);
+    expect(screen.getAllByRole("button").map((button) => button.getAttribute("aria-label"))).toEqual([
+      "پنهان کردن IP",
+      powerName,
+    ]);
+    expect(screen.getByRole("img").getAttribute("alt")).toBe("لوگوی Veldrix");
+  });
+});
+
 describe("the power button", () => {
   const inactive = sampleStatus({ subscription: { ...sampleStatus().subscription!, is_active: false } });
   it.each([
