@@ -1,6 +1,7 @@
 import type { Locator, Page } from "playwright-core";
 import colors from "tailwindcss/colors";
 import { describe, expect, it } from "vitest";
+import { CONNECTION_STATES } from "../src/testing/connectionStates";
 import type { Answer } from "../src/testing/fakeHost";
 import { USER, appState, sampleRelease, sampleStatus, signedInAnswers } from "../src/testing/samples";
 import { pageHarness } from "./harness";
@@ -13,9 +14,11 @@ const harness = pageHarness();
 const NETWORK_ERROR = "اتصال به سرور برقرار نشد. اینترنت یا فیلترشکن را بررسی کنید.";
 const PASSWORD_NOTE = "رمز عبور شما فقط در مرورگر وارد می‌شود و هرگز در برنامه ذخیره نمی‌شود.";
 const REGISTER_LINK = "حساب ندارید؟ ثبت‌نام در سایت";
-/** The main screen's texts around its messages, disconnected, with the sample status. */
-const MAIN_TOP = ["قطع"];
-const MAIN_CARD = ["آی‌پی ثبت‌شده", "خودکار", "185.55.225.25", "اتصال", "قطع — برای اتصال کلیک کنید", "تشخیص تغییر آی‌پی فعال است"];
+/** The main screen's texts, disconnected, with its messages below the connection pill. */
+function disconnectedMainTexts(messages: string[] = []): string[] {
+  const [pill, ...rest] = CONNECTION_STATES.find((state) => state.name === "disconnected")!.texts;
+  return [pill, ...messages, ...rest];
+}
 const CHANGELOG = "پشتیبانی از شبکه‌های جدید\nرفع خطای اتصال پس از تغییر آی‌پی";
 const RECOVERY_HEAD = [
   "اینترنت شما وصل نیست",
@@ -175,24 +178,28 @@ describe("sign-in screen", () => {
 
 describe("main screen", () => {
   const CONNECTED = {
-    pill: { color: paint(colors.emerald[300]), background: paint(colors.emerald[400], 0.1), border: paint(colors.emerald[400], 0.3) },
+    pill: {
+      color: paint(colors.emerald[300]),
+      background: paint(colors.emerald[400], 0.1),
+      border: paint(colors.emerald[400], 0.3),
+    },
     dot: paint(colors.emerald[400]),
     hint: paint(colors.emerald[300], 0.9),
     power: `linear-gradient(to left, ${paint(colors.rose[500])}, ${paint(colors.rose[600])})`,
   };
   const DISCONNECTED = {
-    pill: { color: paint(colors.rose[300]), background: paint(colors.rose[500], 0.1), border: paint(colors.rose[400], 0.3) },
+    pill: {
+      color: paint(colors.rose[300]),
+      background: paint(colors.rose[500], 0.1),
+      border: paint(colors.rose[400], 0.3),
+    },
     dot: paint(colors.rose[400]),
     hint: paint(colors.rose[200], 0.8),
     power: `linear-gradient(to left, ${paint(colors.green[500])}, ${paint(colors.emerald[600])})`,
   };
 
-  it.each([
-    ["connected", true, false, "متصل", "قطع اتصال", "قطع اتصال", "متصل — برای قطع کلیک کنید", CONNECTED],
-    ["disconnected", false, false, "قطع", "وصل شدن", "اتصال", "قطع — برای اتصال کلیک کنید", DISCONNECTED],
-    ["connected, while the DNS is removed", true, true, "متصل", "قطع اتصال", "در حال اعمال…", "لطفاً صبر کنید", CONNECTED],
-    ["disconnected, while connecting", false, true, "قطع", "وصل شدن", "در حال اعمال…", "لطفاً صبر کنید", DISCONNECTED],
-  ] as const)("%s: its texts, roles and colours", async (_case, connected, busy, pill, powerName, powerText, hint, look) => {
+  it.each(CONNECTION_STATES)("$name: its texts, roles and colours", async (state) => {
+    const { connected, busy, pill, power: powerName, hint, texts } = state;
     const page = await harness.open("/", {
       answers: signedInAnswers({
         app_state: { value: appState(connected) },
@@ -208,15 +215,7 @@ describe("main screen", () => {
       // Away from the button, which shows its hover colours under the pointer.
       await page.mouse.move(0, 0);
     }
-    expect(await shownTexts(page.locator("main"))).toEqual([
-      pill,
-      "آی‌پی ثبت‌شده",
-      "خودکار",
-      "185.55.225.25",
-      powerText,
-      hint,
-      "تشخیص تغییر آی‌پی فعال است",
-    ]);
+    expect(await shownTexts(page.locator("main"))).toEqual(texts);
     expect(await power.isDisabled()).toBe(busy);
 
     const pillElement = page.locator("main").getByText(pill, { exact: true });
@@ -225,11 +224,14 @@ describe("main screen", () => {
         const style = getComputedStyle(element);
         return { color: style.color, background: style.backgroundColor, border: style.borderTopColor };
       }),
-      dot: await pillElement.locator(":scope > span > span").last().evaluate((dot) => getComputedStyle(dot).backgroundColor),
+      dot: await pillElement
+        .locator(":scope > span > span")
+        .last()
+        .evaluate((dot) => getComputedStyle(dot).backgroundColor),
       hint: await page.getByText(hint, { exact: true }).evaluate((line) => getComputedStyle(line).color),
       power: await power.evaluate((button) => getComputedStyle(button).backgroundImage),
     };
-    expect(drawn).toEqual(look);
+    expect(drawn).toEqual(connected ? CONNECTED : DISCONNECTED);
   });
 
   it("connected: green pill, the registered address and a red power button", async () => {
@@ -251,17 +253,15 @@ describe("main screen", () => {
       }),
     });
     await page.getByText("قطع — برای اتصال کلیک کنید").waitFor();
-    expect(await shownTexts(page.locator("main"))).toEqual([...MAIN_TOP, ...MAIN_CARD]);
+    expect(await shownTexts(page.locator("main"))).toEqual(disconnectedMainTexts());
     await settled(page);
     await harness.screenshot("main-disconnected");
 
     await page.getByRole("button", { name: "وصل شدن" }).click();
     await page.getByText("IP قبلی (5.160.40.8، 203.0.113.7) جایگزین شد.").waitFor();
-    expect(await shownTexts(page.locator("main"))).toEqual([
-      ...MAIN_TOP,
-      "IP قبلی (5.160.40.8، 203.0.113.7) جایگزین شد.",
-      ...MAIN_CARD,
-    ]);
+    expect(await shownTexts(page.locator("main"))).toEqual(
+      disconnectedMainTexts(["IP قبلی (5.160.40.8، 203.0.113.7) جایگزین شد."]),
+    );
     await settled(page);
     await harness.screenshot("main-replaced-addresses");
     expect((await harness.calls()).filter((call) => call.name === "connect")).toEqual([
@@ -276,10 +276,9 @@ describe("main screen", () => {
     });
     const eye = page.getByRole("button", { name: "نمایش IP" });
     await eye.waitFor();
-    expect(await shownTexts(page.locator("main"))).toEqual([
-      ...MAIN_TOP,
-      ...MAIN_CARD.map((text) => (text === "185.55.225.25" ? "••••••••" : text)),
-    ]);
+    expect(await shownTexts(page.locator("main"))).toEqual(
+      disconnectedMainTexts().map((text) => (text === "185.55.225.25" ? "••••••••" : text)),
+    );
     await settled(page);
     await harness.screenshot("main-hidden-address");
 
@@ -309,11 +308,9 @@ describe("main screen", () => {
     ];
     expect(await page.getByRole("status").allTextContents()).toEqual(banners);
     // No "automatic" badge: the address is not the registered one.
-    expect(await shownTexts(page.locator("main"))).toEqual([
-      ...MAIN_TOP,
-      ...banners,
-      ...MAIN_CARD.filter((text) => text !== "خودکار"),
-    ]);
+    expect(await shownTexts(page.locator("main"))).toEqual(
+      disconnectedMainTexts(banners).filter((text) => text !== "خودکار"),
+    );
     await settled(page);
     await harness.screenshot("main-banners");
   });

@@ -407,10 +407,16 @@ describe("a sign-out during the recovery dialog's check", () => {
     ["the registration", { health: { value: true }, register_ip: { value: REGISTERED, delayMs: 1_000 } }, 0],
   ];
 
-  it.each(ways.flatMap(([way, signOut]) => steps.map(([step, answers, after]) => [way, step, signOut, answers, after] as const)))(
+  const cases = ways.flatMap(([way, signOut]) =>
+    steps.map(([step, answers, after]) => [way, step, signOut, answers, after] as const),
+  );
+
+  it.each(cases)(
     "%s during %s ends the check: no command and no timer follow; the next sign-in finds the offer",
     async (_way, _step, signOut, answers, after) => {
-      renderApp(signedInAnswers({ app_state: { value: appState(true) }, health: { value: false }, disconnect: { value: null } }));
+      renderApp(
+        signedInAnswers({ app_state: { value: appState(true) }, health: { value: false }, disconnect: { value: null } }),
+      );
       await advance();
       for (const [name, answer] of Object.entries(answers)) host.answer(name, answer);
       fireEvent.click(screen.getByRole("button", { name: "DNS را بردار و اینترنت را بررسی کن" }));
@@ -479,7 +485,8 @@ describe("what leaving the account keeps and clears", () => {
     host.emit("auth-success", USER);
     await advance();
     expect({
-      address: screen.getByText((_, element) => element?.tagName === "SPAN" && element.getAttribute("dir") === "ltr").textContent,
+      address: screen.getByText((_, element) => element?.tagName === "SPAN" && element.getAttribute("dir") === "ltr")
+        .textContent,
       notice: screen.queryByText(NOTICE) !== null,
       power: screen.getByRole("button", { name: /وصل شدن|قطع اتصال/ }).getAttribute("aria-label"),
       updateButton: screen.queryByRole("button", { name: "آپدیت به نسخه ی 1.1.0" }) !== null,

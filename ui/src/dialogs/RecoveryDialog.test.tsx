@@ -210,19 +210,24 @@ describe("closing", () => {
 });
 
 describe("a run ends with its dialog", () => {
+  const registered = { registered_ip: "5.160.40.9", replaced_ips: [], message: "" };
   const steps: [string, Record<string, Answer>, number, string[]][] = [
     ["removing", { disconnect: { value: null, delayMs: 100 } }, 0, ["disconnect"]],
     ["a probe that will answer true", { health: { value: true, delayMs: 100 } }, 0, ["disconnect", "health"]],
     ["a probe that will answer false", { health: { value: false, delayMs: 100 } }, 0, ["disconnect", "health"]],
     ["the wait between probes", { health: { value: false } }, 500, ["disconnect", "health"]],
-    ["the registration", { register_ip: { value: { registered_ip: "5.160.40.9", replaced_ips: [], message: "" }, delayMs: 100 } }, 0, ["disconnect", "health", "register_ip"]],
+    ["the registration", { register_ip: { value: registered, delayMs: 100 } }, 0, ["disconnect", "health", "register_ip"]],
   ];
   const ends: [string, (dialog: ReturnType<typeof renderDialog>) => void][] = [
     ["closes", (dialog) => dialog.rerender({ open: false })],
     ["leaves the page", (dialog) => dialog.unmount()],
   ];
 
-  it.each(ends.flatMap(([end, finish]) => steps.map(([step, answers, after, calls]) => [end, step, finish, answers, after, calls] as const)))(
+  const cases = ends.flatMap(([end, finish]) =>
+    steps.map(([step, answers, after, calls]) => [end, step, finish, answers, after, calls] as const),
+  );
+
+  it.each(cases)(
     "when it %s during %s: no further command, no timer, no refresh",
     async (_end, _step, finish, answers, after, calls) => {
       for (const [name, answer] of Object.entries(answers)) host.answer(name, answer);

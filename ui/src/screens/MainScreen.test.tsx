@@ -1,6 +1,7 @@
 import { act, cleanup, fireEvent, render, screen } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { StatusResponse } from "../bridge/records";
+import { CONNECTION_STATES } from "../testing/connectionStates";
 import type { FakeHost } from "../testing/fakeHost";
 import { installFakeHost } from "../testing/installFakeHost";
 import { sampleStatus } from "../testing/samples";
@@ -57,26 +58,13 @@ function shownTexts(): string[] {
 }
 
 describe("what the screen shows in each connection state", () => {
-  it.each([
-    ["connected", true, false, "متصل", "قطع اتصال", "قطع اتصال", "متصل — برای قطع کلیک کنید"],
-    ["disconnected", false, false, "قطع", "وصل شدن", "اتصال", "قطع — برای اتصال کلیک کنید"],
-    ["connected, while the DNS is removed", true, true, "متصل", "قطع اتصال", "در حال اعمال…", "لطفاً صبر کنید"],
-    ["disconnected, while connecting", false, true, "قطع", "وصل شدن", "در حال اعمال…", "لطفاً صبر کنید"],
-  ] as const)("%s", async (_case, dnsApplied, busy, pill, powerName, powerText, hint) => {
+  it.each(CONNECTION_STATES)("$name", async ({ connected, busy, power: powerName, texts }) => {
     host.answer("connect", { never: true });
     host.answer("disconnect", { never: true });
-    renderMain({ dnsApplied });
+    renderMain({ dnsApplied: connected });
     if (busy) fireEvent.click(power());
     await settle();
-    expect(shownTexts()).toEqual([
-      pill,
-      "آی‌پی ثبت‌شده",
-      "خودکار",
-      "185.55.225.25",
-      powerText,
-      hint,
-      "تشخیص تغییر آی‌پی فعال است",
-    ]);
+    expect(shownTexts()).toEqual(texts);
     expect(screen.getAllByRole("button").map((button) => button.getAttribute("aria-label"))).toEqual([
       "پنهان کردن IP",
       powerName,

@@ -262,7 +262,9 @@ export function SettingsScreen({ user, status, release, onBack, onLogout, onUpda
               <IconChip tint="teal" Icon={Server} />
               DNS سرور
             </span>
-            <span className="flex items-center gap-2 text-[12px] font-semibold tabular-nums text-text/90 group-hover:text-emerald-200">
+            <span
+              className="flex items-center gap-2 text-[12px] font-semibold tabular-nums text-text/90 group-hover:text-emerald-200"
+            >
               <span dir="ltr">{server}</span>
               <Copy className="h-3 w-3 text-muted/50 transition group-hover:text-emerald-300" aria-hidden="true" />
             </span>
