@@ -30,9 +30,9 @@ import {
 
 const pause = (ms) => new Promise((r) => setTimeout(r, ms));
 
-// A link followed by what the toolkit would read as its own options: the program takes them all
-// as its arguments, so the link opens nothing and the toolkit is not steered.
-function toolkitOptions(root) {
+// A link followed by what the toolkit and its web engine would read as their own options: the
+// program takes them all as its arguments, so the link opens nothing and neither is steered.
+function toolkitOptions(root, enginePort) {
   const sheet = join(root, "sheet.qss");
   writeFileSync(sheet, "* { background: red; }");
   return [
@@ -48,6 +48,8 @@ function toolkitOptions(root) {
     "40x40+0+0",
     "-stylesheet",
     sheet,
+    "--webEngineArgs",
+    `--remote-debugging-port=${enginePort}`,
   ];
 }
 
@@ -185,7 +187,7 @@ describe("the program's window, tray, opener and URL scheme", { timeout: 180000 
     await call("plugin:window|hide");
     await waitFor("the window to hide", async () => !(await shown()));
 
-    const second = startProgram(environment.env, toolkitOptions(environment.root));
+    const second = startProgram(environment.env, toolkitOptions(environment.root, await freePort()));
     assert.deepEqual(await second.exited, { code: 0, signal: null }, second.output);
     await waitFor("the window in front", inFront);
     await pause(300);
@@ -243,12 +245,15 @@ describe("the program's window, tray, opener and URL scheme", { timeout: 180000 
   });
 
   it("runs as always when started with a link followed by the toolkit's options", async () => {
+    const enginePort = await freePort();
     await stop();
-    await start(toolkitOptions(environment.root));
+    await start(toolkitOptions(environment.root, enginePort));
     assert.deepEqual(await windowInfo(windowId).then(({ width, height }) => ({ width, height })), {
       width: 380,
       height: 600,
     });
+    // The engine is running with the page, so a port it took from the command line would be open.
+    await assert.rejects(fetch(`http://127.0.0.1:${enginePort}/json/version`));
     assert.equal(program.exitCode, null);
   });
 });
