@@ -120,7 +120,10 @@ TEST(CheckDownloadUrl, ReadsTheAddressAsAStandardParserDoes) {
     };
     for (const auto& c : cases) {
         auto checked = check_download_url(c.url, c.api_base);
-        ASSERT_TRUE(checked.ok()) << c.url;
+        if (!checked) {
+            ADD_FAILURE() << "refused: " << c.url;
+            continue;
+        }
         EXPECT_EQ(checked->text(), c.fetched) << c.url;
     }
 }
