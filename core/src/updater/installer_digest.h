@@ -10,7 +10,7 @@
 
 namespace veldrix::updater {
 
-// Reads the file whole and compares its SHA-256 with `expected`: the expected text trimmed of
+// Hashes the file as it reads it, in bounded memory, and compares its SHA-256 with `expected`: the expected text trimmed of
 // Unicode white space must be the 64 hexadecimal digits, ASCII letters in either case; nothing
 // else is stripped. A match gives the file, still held for the launch. ReadFailed leaves the file
 // where it is; ChecksumMismatch deletes it (best effort).
