@@ -71,9 +71,8 @@ std::shared_ptr<DownloadUrl::Parsed> parse(std::string_view text) {
     }
     if (const auto host = part_of(handle, CURLUPART_HOST)) {
         const auto standard = standard_host(*host);
-        if (!standard ||
-            (*standard != *host &&
-             curl_url_set(handle, CURLUPART_HOST, standard->c_str(), 0) != CURLUE_OK)) {
+        if (!standard || (*standard != *host && curl_url_set(handle, CURLUPART_HOST,
+                                                             standard->c_str(), 0) != CURLUE_OK)) {
             return nullptr;
         }
     }

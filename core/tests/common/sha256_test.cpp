@@ -34,8 +34,8 @@ TEST(Sha256, KnownVectors) {
 
 TEST(Sha256, PiecesGiveTheDigestOfTheWhole) {
     const std::string whole = std::string(100000, 'a') + std::string(1, '\0') + "abc";
-    for (const std::size_t piece : {std::size_t{1}, std::size_t{63}, std::size_t{64},
-                                    std::size_t{65536}, whole.size()}) {
+    for (const std::size_t piece :
+         {std::size_t{1}, std::size_t{63}, std::size_t{64}, std::size_t{65536}, whole.size()}) {
         Sha256 hash;
         hash.add("");
         for (std::size_t at = 0; at < whole.size(); at += piece) {

@@ -69,7 +69,7 @@ TEST(CheckDownloadUrl, RefusesWhatIsNoAbsoluteUrlAsUnreadable) {
         "https://127.0.0.1:65536/x.exe",
         "https://127.0 .0.1/x.exe",
         // A name that has no ASCII form.
-        "https://b\xEF\xBF\xBD" "cher.example/x.exe",
+        "https://b�cher.example/x.exe",
     };
     for (const auto& url : cases) {
         EXPECT_EQ(outcome_of(url), Outcome::Unparsable) << url;
@@ -97,7 +97,7 @@ TEST(CheckDownloadUrl, ReadsTheAddressAsAStandardParserDoes) {
         {"https:127.0.0.1/x.exe", base, "https://127.0.0.1/x.exe"},
         {"https:///127.0.0.1/x.exe", base, "https://127.0.0.1/x.exe"},
         // What a standard parser percent-encodes in the path, query and fragment.
-        {"https://127.0.0.1/\xC3\xA4\"<>`{}|.exe?q=a b'`#f g`", base,
+        {"https://127.0.0.1/ä\"<>`{}|.exe?q=a b'`#f g`", base,
          "https://127.0.0.1/%C3%A4%22%3C%3E%60%7B%7D|.exe?q=a%20b%27`#f%20g%60"},
         // User information never reaches the download.
         {"https://user:secret@127.0.0.1/x.exe", base, "https://127.0.0.1/x.exe"},
@@ -109,13 +109,14 @@ TEST(CheckDownloadUrl, ReadsTheAddressAsAStandardParserDoes) {
          "https://api.veldrix.example/x.exe"},
         {"https://0x7f.0.0.1/x.exe", base, "https://127.0.0.1/x.exe"},
         {"https://2130706433/x.exe", base, "https://127.0.0.1/x.exe"},
-        {"https://B\xC3\x9C" "CHER.example/x.exe", "https://xn--bcher-kva.example",
+        {"https://BÜCHER.example/x.exe", "https://xn--bcher-kva.example",
          "https://xn--bcher-kva.example/x.exe"},
-        {"https://xn--bcher-kva.EXAMPLE/x.exe", "https://b\xC3\xBC" "cher.example",
+        {"https://xn--bcher-kva.EXAMPLE/x.exe", "https://bücher.example",
          "https://xn--bcher-kva.example/x.exe"},
-        {"https://b%C3%BC" "cher.example/x.exe", "https://xn--bcher-kva.example",
+        {"https://b%C3%BCcher.example/x.exe", "https://xn--bcher-kva.example",
          "https://xn--bcher-kva.example/x.exe"},
-        {"https://\xEF\xBC\xA2\xC3\xBC" "cher.example/x.exe", "https://xn--bcher-kva.example",
+        // Full-width letters are their ASCII letters.
+        {"https://Ｂücher.example/x.exe", "https://xn--bcher-kva.example",
          "https://xn--bcher-kva.example/x.exe"},
     };
     for (const auto& c : cases) {

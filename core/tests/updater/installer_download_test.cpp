@@ -179,9 +179,9 @@ TEST_F(InstallerDownload, TrustsOnlyTheAuthoritiesItWasGiven) {
 
 TEST_F(InstallerDownload, SendsNoCredentialsThatTheAddressHolds) {
     standin_->publish_release(kVersion, Installer{"bytes"});
-    const std::string url = "https://user:secret@127.0.0.1:" +
-                            std::to_string(standin_->tls_port()) +
-                            ServiceStandin::installer_path(kVersion);
+    const std::string url =
+        "https://user:secret@127.0.0.1:" + std::to_string(standin_->tls_port()) +
+        ServiceStandin::installer_path(kVersion);
     ASSERT_TRUE(download(url).ok());
     EXPECT_EQ(read_bytes(installer_), "bytes");
     const auto requests = standin_->requests();
