@@ -222,6 +222,24 @@ bool is_unicode_white_space(char32_t c) {
            c == 0x205F || c == 0x3000;
 }
 
+std::string url_input(std::string_view text) {
+    const auto is_c0_or_space = [](char c) { return static_cast<unsigned char>(c) <= 0x20; };
+    while (!text.empty() && is_c0_or_space(text.front())) {
+        text.remove_prefix(1);
+    }
+    while (!text.empty() && is_c0_or_space(text.back())) {
+        text.remove_suffix(1);
+    }
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text) {
+        if (c != '\t' && c != '\n' && c != '\r') {
+            out += c;
+        }
+    }
+    return out;
+}
+
 std::string_view trim(std::string_view utf8) {
     std::size_t begin = utf8.size();
     std::size_t end = 0;

@@ -30,6 +30,10 @@ std::string percent_decode(std::string_view text);
 // gives "a", "" and "b".
 std::vector<std::string_view> split(std::string_view text, std::string_view separators);
 
+// A URL's text as browsers take it: the control characters and blanks around it go, and tabs and
+// line breaks anywhere in it.
+std::string url_input(std::string_view text);
+
 // Trims characters with the Unicode White_Space property from both ends.
 std::string_view trim(std::string_view utf8);
 bool is_unicode_white_space(char32_t c);

@@ -4,6 +4,8 @@
 #include <array>
 #include <cstring>
 
+#include "common/text.h"
+
 namespace veldrix::updater {
 namespace {
 
@@ -89,20 +91,7 @@ void append_user_information(std::string& out, std::string_view user_information
 }  // namespace
 
 std::string standard_url_text(std::string_view text) {
-    const auto is_c0_or_blank = [](char c) { return static_cast<unsigned char>(c) <= 0x20; };
-    while (!text.empty() && is_c0_or_blank(text.front())) {
-        text.remove_prefix(1);
-    }
-    while (!text.empty() && is_c0_or_blank(text.back())) {
-        text.remove_suffix(1);
-    }
-    std::string input;
-    for (const char c : text) {
-        if (c != '\t' && c != '\n' && c != '\r') {
-            input += c;
-        }
-    }
-
+    const std::string input = text::url_input(text);
     const std::size_t scheme_end = scheme_length(input);
     if (scheme_end == 0) {
         return input;
