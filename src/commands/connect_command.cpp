@@ -91,22 +91,21 @@ CommandResult connect_command(app::AppHandle& app, const AppContext& shared,
     if (auto recorded = state::save_state(context.data_dir, pending); !recorded) {
         return fail(recorded.error().display_text());
     }
-    // A failure may still have changed the adapter (a helper that ended before its result):
-    // the adapter decides what the pending apply leaves in state.json.
-    const auto settle = [&] {
-        const auto settled = settle_pending_apply(context, pending);
-        if (settled != pending) {
-            (void)state::save_state(context.data_dir, settled);
-        }
-    };
     auto applied = run_elevated_dns_op(context, elevation::ElevationOp::Apply, servers,
                                        std::nullopt, kDnsChangeNeedsAdminText);
     if (!applied) {
-        settle();
+        // No helper ran (a declined prompt, among others): nothing changed.
+        (void)state::save_state(context.data_dir, stored);
         return fail(std::move(applied.error()));
     }
     if (!applied->ok) {
-        settle();
+        // A helper that ended before its result may have changed the adapter: unless state.json
+        // already had it connected, the adapter decides what the apply leaves there.
+        const bool was_connected_here =
+            stored.connected && stored.applied &&
+            stored.applied->guid == pending.pending_apply->snapshot.guid;
+        (void)state::save_state(
+            context.data_dir, was_connected_here ? stored : settle_pending_apply(context, pending));
         return apply_failed(applied->error.value_or(kApplyFailedText));
     }
     const auto kept = dns::prefer_stored_snapshot(stored.applied, applied->snapshot);
