@@ -52,7 +52,8 @@ void ConnectionMonitor::apply_address_rule(const std::string& client_ip, bool re
 
 void ConnectionMonitor::apply_adapter_rule(const AppContext& context) {
     const auto state = state::load_state(context.data_dir);
-    if (!state.applied) {
+    // A snapshot kept while not connected carries no service DNS to follow to another adapter.
+    if (!state.connected || !state.applied) {
         adapter_change_reported_ = false;
         return;
     }
