@@ -31,7 +31,7 @@ protected:
 
     void put(std::string_view name, std::string_view bytes) {
         std::filesystem::create_directories(data_);
-        ASSERT_TRUE(write_file(data_ / name, bytes).ok());
+        ASSERT_TRUE(write_file_atomically(data_ / name, bytes).ok());
     }
     std::string bytes_of(std::string_view name) const {
         auto content = read_file(data_ / name);
