@@ -28,6 +28,10 @@ protected:
     }
 
     const std::filesystem::path& data_folder() const { return data_; }
+    // Beside the data folder, not in it.
+    std::filesystem::path outside(std::string_view name) const {
+        return root_ / platform::path_from_utf8(name);
+    }
 
     void put(std::string_view name, std::string_view bytes) {
         std::filesystem::create_directories(data_);
