@@ -7,7 +7,6 @@
 #include <fstream>
 #include <mutex>
 
-#include "api/http_client.h"
 #include "auth/url.h"
 #include "browser_sign_in.h"
 #include "call_with_recovery.h"
@@ -16,6 +15,7 @@
 #include "service_client.h"
 #include "service_standin.h"
 #include "session_file.h"
+#include "sign_in_page.h"
 #include "token/memory_credential_store.h"
 
 namespace veldrix::commands {
@@ -72,27 +72,14 @@ protected:
         return count;
     }
 
-    // The sign-in page the browser was sent to, followed as a browser would: the callback URL it
-    // sends the browser on to.
+    // The callback URL of the sign-in page the browser was sent to.
     std::string follow_sign_in_page(std::size_t which = 0) {
         std::string page_url;
         {
             std::lock_guard lock(mutex_);
             page_url = opened_.at(which);
         }
-        auto http = api::HttpClient::create("test").value();
-        auto page = http->send(
-            {api::HttpMethod::Get, page_url, {}, std::nullopt, api::RedirectSchemes::HttpOrHttps},
-            {});
-        EXPECT_TRUE(page && page->status == 200);
-        const auto start = page->body.find("veldrix://auth?");
-        const auto end = page->body.find('"', start);
-        std::string callback = page->body.substr(start, end - start);
-        for (auto at = callback.find("&amp;"); at != std::string::npos;
-             at = callback.find("&amp;")) {
-            callback.replace(at, 5, "&");
-        }
-        return callback;
+        return commands::follow_sign_in_page(page_url);
     }
     void deliver(const std::string& callback_url) {
         handle_login_callback(app_, context_, pool_, auth::parse_url(callback_url).value());
