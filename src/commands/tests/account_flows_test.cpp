@@ -276,6 +276,25 @@ TEST_F(AccountFlows, SignsInThroughTheBrowserAndTheCallback) {
     EXPECT_EQ(run("session").value(), session_user_json(user_));
 }
 
+// A link at the user file's name, pointing out of the data folder: the sign-in replaces the link
+// and leaves the file it points to as it was.
+TEST_F(AccountFlows, ASignInReplacesALinkAtTheUserFileNeverWritingThroughIt) {
+    const fs::path elsewhere = data_dir_.string() + "-elsewhere";
+    std::ofstream(elsewhere, std::ios::binary) << "not the program's";
+    fs::create_symlink(elsewhere, data_dir_ / kSessionFileName);
+
+    ASSERT_TRUE(run("begin_browser_login"));
+    deliver(follow_sign_in_page());
+    ASSERT_TRUE(app_.wait_for_events(1));
+    EXPECT_EQ(app_.events()[0].name, "auth-success");
+
+    EXPECT_FALSE(fs::is_symlink(data_dir_ / kSessionFileName));
+    EXPECT_EQ(load_session(data_dir_), user_);
+    std::ifstream kept(elsewhere, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "not the program's");
+    fs::remove(elsewhere);
+}
+
 TEST_F(AccountFlows, StoringASignInWaitsForAClearingOfTheOldOne) {
     ASSERT_TRUE(run("begin_browser_login"));
     const std::string callback = follow_sign_in_page();
