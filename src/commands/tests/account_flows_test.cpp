@@ -334,9 +334,15 @@ TEST_F(AccountFlows, RejectsForgedOrUnreadableCallbacksAndKeepsThePendingSignIn)
     for (char& c : upper) {
         c = char(std::toupper(static_cast<unsigned char>(c)));
     }
+    // Same length and same bytes, nothing less: the pending state as a prefix, a prefix of it, and
+    // one that differs only in its last characters are all refused.
+    const std::string last_two_differ = state.substr(0, 30) + (state.substr(30) == "00" ? "11" : "00");
     const std::string rejected[] = {
         with_state(callback, "forged"),
         with_state(callback, upper),
+        with_state(callback, state + "0"),
+        with_state(callback, state.substr(0, state.size() - 1)),
+        with_state(callback, last_two_differ),
         "veldrix://auth?state=" + state,
         "veldrix://auth?code=&state=" + state,
         "veldrix://other?code=abc&state=" + state,
