@@ -416,6 +416,40 @@ TEST_F(AccountFlows, ARefusedExchangeReportsItsTextAndStoresNothing) {
     EXPECT_FALSE(session_file_exists());
 }
 
+// The token is stored first and the user file after it: a token that cannot be stored leaves no
+// user file, and a user file that cannot be written leaves the stored token in place.
+TEST_F(AccountFlows, TheTokenIsStoredBeforeTheUserFileAndKeptWhenTheFileCannotBeWritten) {
+    const state::StoreError refused{state::StoreError::Win32{5}};
+    store_->fail_with(refused);
+    ASSERT_TRUE(run("begin_browser_login"));
+    deliver(follow_sign_in_page(0));
+    ASSERT_TRUE(app_.wait_for_events(1));
+    EXPECT_EQ(app_.events()[0], (RecordingApp::Event{"auth-error", refused.display_text()}));
+    EXPECT_FALSE(session_file_exists());
+
+    // A folder in the user file's place: the new file cannot be renamed over it.
+    store_->fail_with(std::nullopt);
+    fs::create_directories(data_dir_ / kSessionFileName / "occupied");
+    ASSERT_TRUE(run("begin_browser_login"));
+    deliver(follow_sign_in_page(1));
+    ASSERT_TRUE(app_.wait_for_events(2));
+    const auto failed = app_.events()[1];
+    EXPECT_EQ(failed.name, "auth-error");
+    EXPECT_NE(failed.payload.get<std::string>().find(kSessionFileName), std::string::npos)
+        << failed.payload;
+    const auto token = store_->token();
+    ASSERT_TRUE(token);
+    EXPECT_TRUE(fs::is_directory(data_dir_ / kSessionFileName / "occupied"));
+
+    // The stored token is the one the service issued: it is accepted, but no user can be read.
+    EXPECT_EQ(run("session").value(), json(nullptr));
+    EXPECT_EQ(requests_to("/api/dns/app/ping/"), 0u);
+    EXPECT_EQ(store_->token(), token);
+    fs::remove_all(data_dir_ / kSessionFileName);
+    ASSERT_TRUE(save_session(data_dir_, user_));
+    EXPECT_EQ(run("session").value(), session_user_json(user_));
+}
+
 TEST_F(AccountFlows, ABrokenPendingSignInLockFailsTheCommandsAndRejectsCallbacks) {
     ASSERT_TRUE(run("begin_browser_login"));
     const std::string callback = follow_sign_in_page();
