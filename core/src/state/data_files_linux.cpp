@@ -32,7 +32,8 @@ Status<FileError> write_all(int fd, std::string_view bytes, const fs::path& path
     return {};
 }
 
-Status<FileError> write_flushed(OwnedDescriptor& file, std::string_view bytes, const fs::path& path) {
+Status<FileError> write_flushed(OwnedDescriptor& file, std::string_view bytes,
+                                const fs::path& path) {
     if (file.get() < 0) {
         return fail(os_failure("cannot create", path, errno));
     }

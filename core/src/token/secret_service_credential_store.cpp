@@ -2,7 +2,6 @@
 
 #include <libsecret/secret.h>
 
-
 namespace veldrix::token {
 namespace {
 

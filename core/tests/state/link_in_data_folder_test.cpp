@@ -62,13 +62,12 @@ bool create_device_id(const fs::path& data_folder) {
 
 INSTANTIATE_TEST_SUITE_P(
     Writers, LinkInDataFolder,
-    ::testing::Values(LinkCase{"state_to_a_file", "state.json", "{\"outside\": true}",
-                               save_default_state},
-                      LinkCase{"state_to_nothing", "state.json", std::nullopt, save_default_state},
-                      // Blank: the identity is made anew and written.
-                      LinkCase{"device_id_to_a_blank_file", "device_id", "  \n", create_device_id},
-                      LinkCase{"device_id_to_nothing", "device_id", std::nullopt,
-                               create_device_id}),
+    ::testing::Values(
+        LinkCase{"state_to_a_file", "state.json", "{\"outside\": true}", save_default_state},
+        LinkCase{"state_to_nothing", "state.json", std::nullopt, save_default_state},
+        // Blank: the identity is made anew and written.
+        LinkCase{"device_id_to_a_blank_file", "device_id", "  \n", create_device_id},
+        LinkCase{"device_id_to_nothing", "device_id", std::nullopt, create_device_id}),
     [](const auto& info) { return info.param.name; });
 
 }  // namespace

@@ -336,7 +336,8 @@ TEST_F(AccountFlows, RejectsForgedOrUnreadableCallbacksAndKeepsThePendingSignIn)
     }
     // Same length and same bytes, nothing less: the pending state as a prefix, a prefix of it, and
     // one that differs only in its last characters are all refused.
-    const std::string last_two_differ = state.substr(0, 30) + (state.substr(30) == "00" ? "11" : "00");
+    const std::string last_two_differ =
+        state.substr(0, 30) + (state.substr(30) == "00" ? "11" : "00");
     const std::string rejected[] = {
         with_state(callback, "forged"),
         with_state(callback, upper),

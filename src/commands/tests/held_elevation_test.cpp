@@ -1,6 +1,6 @@
 // The program's whole table of commands on the dispatcher's pool while an elevation prompt stays
-// open: the command waiting for it holds the DNS lock, another change of the DNS waits until it lets
-// go, and every command that needs neither answers.
+// open: the command waiting for it holds the DNS lock, another change of the DNS waits until it
+// lets go, and every command that needs neither answers.
 
 #include <gtest/gtest.h>
 

@@ -135,13 +135,12 @@ TEST_P(UnusableToken, ABrowserSignInReplacesIt) {
     EXPECT_EQ(handlers.session(app_, context_).value()["email"], "user@example.com");
 }
 
-const StoreKind kMemory{"memory", [](const std::string&) {
-                            return std::make_shared<token::MemoryCredentialStore>();
-                        }};
-const StoreKind kSecretService{"secret_service", [](const std::string& target) {
-                                   return std::make_shared<token::SecretServiceCredentialStore>(
-                                       target);
-                               }};
+const StoreKind kMemory{
+    "memory", [](const std::string&) { return std::make_shared<token::MemoryCredentialStore>(); }};
+const StoreKind kSecretService{
+    "secret_service", [](const std::string& target) {
+        return std::make_shared<token::SecretServiceCredentialStore>(target);
+    }};
 
 std::vector<UnusableCase> cases() {
     std::vector<UnusableCase> all;
@@ -155,10 +154,9 @@ std::vector<UnusableCase> cases() {
     return all;
 }
 
-INSTANTIATE_TEST_SUITE_P(Stores, UnusableToken, ::testing::ValuesIn(cases()),
-                         [](const auto& info) {
-                             return info.param.store.name + "_" + info.param.label;
-                         });
+INSTANTIATE_TEST_SUITE_P(Stores, UnusableToken, ::testing::ValuesIn(cases()), [](const auto& info) {
+    return info.param.store.name + "_" + info.param.label;
+});
 
 }  // namespace
 }  // namespace veldrix::commands
