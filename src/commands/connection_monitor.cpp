@@ -11,17 +11,25 @@ namespace veldrix::commands {
 
 void ConnectionMonitor::check() {
     const auto context = clone_context(context_);
-    auto client = api_client(context);
-    if (!client) {
-        return;
-    }
     std::error_code unreadable;
     const auto session = std::filesystem::status(context.data_dir / kSessionFileName, unreadable);
     if (unreadable || !std::filesystem::exists(session)) {
         return;
     }
-    const auto token = context.credentials->get();
-    if (!token || !*token) {
+    const auto token = read_stored_token(context);
+    if (!token) {
+        return;
+    }
+    if (token->dropped) {
+        // The page still shows that sign-in; a token that cannot be sent ended it.
+        app_.emit_event("session-expired", nullptr);
+        return;
+    }
+    if (!token->token) {
+        return;
+    }
+    auto client = api_client(context);
+    if (!client) {
         return;
     }
     auto status = call_with_recovery<api::StatusResponse>(

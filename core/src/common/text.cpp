@@ -131,6 +131,13 @@ bool is_valid_utf8(std::string_view bytes) {
                                [](std::size_t, const Decoded& decoded) { return decoded.valid; });
 }
 
+bool holds_control_character(std::string_view text) {
+    return std::any_of(text.begin(), text.end(), [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return (byte < 0x20 && byte != '\t') || byte == 0x7f;
+    });
+}
+
 std::string repair_utf8(std::string_view bytes) {
     std::string out;
     out.reserve(bytes.size());

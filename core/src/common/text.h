@@ -11,6 +11,8 @@
 namespace veldrix::text {
 
 bool is_valid_utf8(std::string_view bytes);
+// An ASCII control character other than the tab (C0 or DEL): what an HTTP header value cannot hold.
+bool holds_control_character(std::string_view text);
 // Each maximal invalid subsequence becomes one U+FFFD (the WHATWG / Unicode "best practice" rule).
 std::string repair_utf8(std::string_view bytes);
 
