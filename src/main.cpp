@@ -27,5 +27,7 @@ int main(int argc, char** argv) {
     return veldrix::process_entry(
         veldrix::platform::process_arguments(argc, argv),
         executable ? veldrix::platform::path_to_utf8(*executable) : std::string(argv[0]),
-        recognise_helper, [&] { veldrix::shell::run(argc, argv, veldrix::setup); });
+        recognise_helper, [](const std::vector<std::string>& command_line) {
+            veldrix::shell::run(command_line, veldrix::setup);
+        });
 }

@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "common/result.h"
 
@@ -19,8 +20,9 @@ class Shell;
 using SetUp = std::function<Result<std::shared_ptr<void>, std::string>(
     Shell& shell, const Result<std::filesystem::path, std::string>& executable)>;
 
-// Never returns: the process ends when the program quits, when a later start has handed its
-// command line to the running instance, or on a fatal error.
-[[noreturn]] void run(int& argc, char** argv, const SetUp& setup);
+// `command_line` is the process's, the program's path first. Never returns: the process ends when
+// the program quits, when a later start has handed its command line to the running instance, or
+// on a fatal error.
+[[noreturn]] void run(const std::vector<std::string>& command_line, const SetUp& setup);
 
 }  // namespace veldrix::shell
