@@ -1,0 +1,54 @@
+// The real program with its window hidden to the tray: the page knows it is hidden, and its timers
+// (the connection watchdog's among them) still fire.
+
+import assert from "node:assert/strict";
+import { rmSync } from "node:fs";
+import { after, before, describe, it } from "node:test";
+
+import {
+  attachToPage,
+  freePort,
+  isolatedEnvironment,
+  killProgram,
+  mainWindowId,
+  requestClose,
+  startProgram,
+  waitFor,
+  windowInfo,
+} from "./program.mjs";
+
+describe("the program with its window hidden", { timeout: 120000 }, () => {
+  let environment;
+  let program;
+  let browser;
+  let page;
+
+  before(async () => {
+    assert.ok(process.env.DISPLAY, "the tests need an X display (xvfb-run)");
+    const debugPort = await freePort();
+    environment = isolatedEnvironment(debugPort);
+    program = startProgram(environment.env);
+    ({ browser, page } = await attachToPage(debugPort));
+  });
+
+  after(async () => {
+    await killProgram(browser, program);
+    if (environment) rmSync(environment.root, { recursive: true, force: true });
+  });
+
+  it("tells the page it is hidden and keeps running the page's timers", async () => {
+    await page.evaluate(() => {
+      window.__testTicks = 0;
+      setInterval(() => window.__testTicks++, 200);
+    });
+    const windowId = await waitFor("the main window", mainWindowId);
+    await requestClose(windowId);
+    await waitFor("the window to hide", async () => (await windowInfo(windowId)).mapState === "IsUnMapped");
+    await waitFor("the page to know it is hidden", () => page.evaluate(() => document.visibilityState === "hidden"));
+
+    const hiddenAt = await page.evaluate(() => window.__testTicks);
+    await waitFor("the page's timer to fire while hidden", () =>
+      page.evaluate((since) => document.hidden && window.__testTicks >= since + 2, hiddenAt),
+    );
+  });
+});
