@@ -152,6 +152,13 @@ export async function windowState(id) {
   return (await windowProperty(id, "WM_STATE")).match(/window state: (\w+)/)?.[1];
 }
 
+// The window that has the X server's keyboard focus and its ancestors below the root, innermost
+// first; empty while the focus is on no window.
+export async function inputFocus() {
+  const { stdout } = await run("/usr/bin/python3", [join(here, "input_focus.py")]);
+  return stdout.split(/\s+/).filter(Boolean);
+}
+
 // The window that the window manager reports as active.
 export async function activeWindow() {
   const { stdout } = await run("xprop", ["-root", "_NET_ACTIVE_WINDOW"]);
