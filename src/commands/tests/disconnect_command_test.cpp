@@ -170,11 +170,11 @@ TEST_F(DisconnectCommandTest, AFailedSaveIsReportedAfterTheRestore) {
 
 TEST_F(DisconnectCommandTest, AppStateShowsWhatStateJsonSays) {
     EXPECT_EQ(app_state_command(context_)->dump(),
-              R"({"applied_adapter":null,"connected":false,"servers":[]})");
+              R"({"connected":false,"applied_adapter":null,"servers":[]})");
     connect_ethernet("192.168.1.1");
     EXPECT_EQ(
         app_state_command(context_)->dump(),
-        R"({"applied_adapter":"Ethernet","connected":true,"servers":["198.51.100.53","198.51.100.54"]})");
+        R"({"connected":true,"applied_adapter":"Ethernet","servers":["198.51.100.53","198.51.100.54"]})");
     // app_state never waits for dns_lock.
     std::lock_guard held(*context_.dns_lock);
     EXPECT_TRUE(app_state_command(context_));
