@@ -164,7 +164,8 @@ TEST_F(DisconnectCommandTest, AFailedSaveIsReportedAfterTheRestore) {
     };
     const auto result = disconnect();
     ASSERT_FALSE(result);
-    EXPECT_FALSE(result.error().empty());
+    // The system's text, without the path of the user's profile.
+    EXPECT_EQ(result.error(), "خطای فایل: Is a directory");
     EXPECT_EQ(servers_of(kEthernet), "192.168.1.1");
 }
 
