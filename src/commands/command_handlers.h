@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-
 #include "app/app_handle.h"
 #include "app_context.h"
 #include "common/json.h"

@@ -34,7 +34,8 @@ TEST(BridgeReply, RecordsKeepTheOrderTheyWereWrittenIn) {
     const json::Value view{{"connected", true},
                            {"applied_adapter", nullptr},
                            {"servers", json::Value::array({"10.0.0.1"})}};
-    EXPECT_EQ(json_text(view), R"({"connected":true,"applied_adapter":null,"servers":["10.0.0.1"]})");
+    EXPECT_EQ(json_text(view),
+              R"({"connected":true,"applied_adapter":null,"servers":["10.0.0.1"]})");
 }
 
 TEST(BridgeReply, QtJsonCrossesInBothDirections) {

@@ -50,10 +50,11 @@ TEST(CallWithin, AnAnswerThatArrivedAsTheLimitPassedIsKept) {
 
 TEST(CallWithin, ACallWithinItsLimitGivesItsOwnOutcome) {
     const auto within = [](Outcome outcome) {
-        return seen(call_within<bool>(std::chrono::hours(1), [&](const api::RequestOptions& options) {
-            EXPECT_FALSE(options.cancel->cancelled());
-            return outcome;
-        }));
+        return seen(
+            call_within<bool>(std::chrono::hours(1), [&](const api::RequestOptions& options) {
+                EXPECT_FALSE(options.cancel->cancelled());
+                return outcome;
+            }));
     };
     EXPECT_EQ(within(false), Seen(false));
     EXPECT_EQ(within(fail(ApiError{ApiError::Network{"refused"}})),
