@@ -31,14 +31,14 @@ Status<FileError> write_all(int fd, std::string_view bytes) {
     return {};
 }
 
-Status<FileError> write_through(OwnedDescriptor& file, std::string_view bytes, bool flush) {
+Status<FileError> write_flushed(OwnedDescriptor& file, std::string_view bytes) {
     if (file.get() < 0) {
         return fail(os_failure(errno));
     }
     if (auto written = write_all(file.get(), bytes); !written) {
         return written;
     }
-    if (flush && ::fsync(file.get()) != 0) {
+    if (::fsync(file.get()) != 0) {
         return fail(os_failure(errno));
     }
     if (!file.close()) {
@@ -71,16 +71,11 @@ Result<std::string, FileError> read_file(const fs::path& path) {
     }
 }
 
-Status<FileError> write_file(const fs::path& path, std::string_view bytes) {
-    OwnedDescriptor file(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
-    return write_through(file, bytes, false);
-}
-
 Status<FileError> write_new_file_flushed(const fs::path& path, std::string_view bytes) {
     OwnedDescriptor file(
         ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
     const bool created = file.get() >= 0;
-    auto written = write_through(file, bytes, true);
+    auto written = write_flushed(file, bytes);
     if (!written && created) {
         ::unlink(path.c_str());
     }

@@ -44,7 +44,7 @@ bool retry_while_held(const fs::path& path, Attempt attempt) {
     }
 }
 
-Status<FileError> write_through(const OwnedHandle& file, std::string_view bytes, bool flush) {
+Status<FileError> write_flushed(const OwnedHandle& file, std::string_view bytes) {
     if (!file.valid()) {
         return fail(os_failure(GetLastError()));
     }
@@ -56,7 +56,7 @@ Status<FileError> write_through(const OwnedHandle& file, std::string_view bytes,
         }
         bytes.remove_prefix(written);
     }
-    if (flush && !FlushFileBuffers(file.get())) {
+    if (!FlushFileBuffers(file.get())) {
         return fail(os_failure(GetLastError()));
     }
     return {};
@@ -90,12 +90,6 @@ Result<std::string, FileError> read_file(const fs::path& path) {
     }
 }
 
-Status<FileError> write_file(const fs::path& path, std::string_view bytes) {
-    OwnedHandle file(CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
-                                 CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-    return write_through(file, bytes, false);
-}
-
 Status<FileError> write_new_file_flushed(const fs::path& path, std::string_view bytes) {
     Status<FileError> written;
     {
@@ -105,7 +99,7 @@ Status<FileError> write_new_file_flushed(const fs::path& path, std::string_view 
         if (!file.valid()) {
             return fail(os_failure(GetLastError()));
         }
-        written = write_through(file, bytes, true);
+        written = write_flushed(file, bytes);
     }
     if (!written) {
         DeleteFileW(path.c_str());
