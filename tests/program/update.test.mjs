@@ -86,7 +86,7 @@ describe("taking a newer release from the update dialog", { timeout: 180000 }, (
       }
     }
     await killProgram(browser, program);
-    setting?.stop();
+    await setting?.stop();
   });
 
   it("offers the release in its dialog at start, and again from the header's button once closed", async () => {

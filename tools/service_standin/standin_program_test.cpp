@@ -67,9 +67,7 @@ public:
     const std::string& first_line() const { return first_line_; }
     std::string base_url() const { return first_line_.substr(first_line_.find("http://")); }
     int port() const { return std::stoi(base_url().substr(base_url().rfind(':') + 1)); }
-    int tls_port() const {
-        return std::stoi(tls_base_url().substr(tls_base_url().rfind(':') + 1));
-    }
+    int tls_port() const { return std::stoi(tls_base_url().substr(tls_base_url().rfind(':') + 1)); }
     std::string tls_base_url() const { return second_line_.substr(second_line_.find("https://")); }
 
     // The exit code after SIGTERM, or after the program ended by itself.
@@ -178,14 +176,13 @@ TEST(StandinProgramTest, RefusesAPortThatIsInUse) {
     StandinProgram first({"--port", "0"});
     ASSERT_EQ(first.first_line().rfind("veldrix-service-standin listening on", 0), 0u);
     const std::string base = first.base_url();
-    for (const auto& [arguments, taken] :
-         std::vector<std::pair<std::vector<std::string>, int>>{
+    for (const auto& [arguments, taken] : std::vector<std::pair<std::vector<std::string>, int>>{
              {{"--port", std::to_string(first.port())}, first.port()},
              {{"--port", "0", "--tls-port", std::to_string(first.tls_port())}, first.tls_port()}}) {
         StandinProgram second(arguments);
-        ASSERT_EQ(second.first_line(), "veldrix-service-standin: 127.0.0.1:" +
-                                           std::to_string(taken) +
-                                           " is already in use (another stand-in still running?)");
+        ASSERT_EQ(second.first_line(),
+                  "veldrix-service-standin: 127.0.0.1:" + std::to_string(taken) +
+                      " is already in use (another stand-in still running?)");
         EXPECT_EQ(second.stop_and_wait(/*terminate=*/false), 1);
     }
 
@@ -235,7 +232,8 @@ TEST(StandinProgramTest, ItsControlsAnswerWhileHundredsOfRequestsHang) {
     }
     std::size_t arrived = 0;
     for (int attempt = 0; attempt < 1000 && arrived < kHung; ++attempt) {
-        arrived = nlohmann::json::parse(control(base, api::HttpMethod::Get, "requests").body).size();
+        arrived =
+            nlohmann::json::parse(control(base, api::HttpMethod::Get, "requests").body).size();
         if (arrived < kHung) {
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
