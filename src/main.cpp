@@ -26,5 +26,5 @@ int main(int argc, char** argv) {
     return veldrix::process_entry(
         veldrix::platform::process_arguments(argc, argv),
         executable ? veldrix::platform::path_to_utf8(*executable) : std::string(argv[0]),
-        recognise_helper, [&] { veldrix::shell::run(argc, argv); });
+        recognise_helper, veldrix::shell::run);
 }

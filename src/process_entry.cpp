@@ -4,7 +4,7 @@ namespace veldrix {
 
 int process_entry(const Result<std::vector<std::string>, platform::InvalidArgument>& arguments,
                   const std::string& executable, const HelperRecogniser& recognise_helper,
-                  const std::function<void()>& run_application) {
+                  const ApplicationRun& run_application) {
     if (!arguments) {
         return invalid_command_line_exit_code;
     }
@@ -15,7 +15,7 @@ int process_entry(const Result<std::vector<std::string>, platform::InvalidArgume
     if (auto helper = recognise_helper(command_line)) {
         return (*helper)();
     }
-    run_application();
+    run_application(command_line);
     return 0;
 }
 

@@ -16,9 +16,9 @@ int main(int argc, char** argv) {
             }
             return std::nullopt;
         },
-        [&] {
-            for (const std::string& argument : *arguments) {
-                std::printf("%s\n", argument.c_str());
+        [](const std::vector<std::string>& command_line) {
+            for (std::size_t index = 1; index < command_line.size(); ++index) {
+                std::printf("%s\n", command_line[index].c_str());
             }
         });
 }

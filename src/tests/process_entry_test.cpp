@@ -13,6 +13,7 @@ struct Outcome {
     bool recogniser_asked = false;
     bool helper_ran = false;
     bool application_ran = false;
+    std::vector<std::string> application_saw;
 };
 
 // The recogniser claims a command line whose first argument is "--helper", like the elevated
@@ -32,7 +33,10 @@ Outcome enter(const Arguments& arguments) {
             }
             return std::nullopt;
         },
-        [&] { outcome.application_ran = true; });
+        [&](const std::vector<std::string>& command_line) {
+            outcome.application_ran = true;
+            outcome.application_saw = command_line;
+        });
     return outcome;
 }
 
@@ -66,6 +70,8 @@ TEST(ProcessEntry, EveryOtherCommandLineRunsTheApplicationAndEndsWith0) {
         EXPECT_TRUE(outcome.application_ran);
         EXPECT_FALSE(outcome.helper_ran);
         EXPECT_EQ(outcome.recogniser_saw.size(), arguments.size() + 1);
+        EXPECT_EQ(outcome.application_saw, outcome.recogniser_saw)
+            << "the application reads the same command line, the executable first";
     }
 }
 

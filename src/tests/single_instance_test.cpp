@@ -4,11 +4,16 @@
 #include <QLocalSocket>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <atomic>
+#include <barrier>
+#include <thread>
+#include <vector>
 
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
 
+#include "common/platform.h"
 #include "qt_test_application.h"
 #include "shell/single_instance.h"
 
@@ -21,10 +26,12 @@ protected:
         qt_test_application();
         ASSERT_TRUE(folder_.isValid());
         name_ = QDir(folder_.path()).filePath("com.bramblewort.veldrix.instance");
+        lock_ = platform::path_from_utf8((name_ + ".lock").toStdString());
     }
 
     QTemporaryDir folder_;
     QString name_;
+    std::filesystem::path lock_;
 };
 
 TEST(LaunchMessage, RoundTripAndMalformedMessages) {
@@ -42,13 +49,13 @@ TEST(LaunchMessage, RoundTripAndMalformedMessages) {
 }
 
 TEST_F(SingleInstanceTest, LaterStartHandsItsCommandLineToTheFirst) {
-    SingleInstance first(name_);
+    SingleInstance first(name_, lock_);
     QString error;
     ASSERT_EQ(first.claim({{"veldrix"}, "/"}, error), SingleInstance::Outcome::Listening)
         << error.toStdString();
     QSignalSpy received(&first, &SingleInstance::second_instance);
 
-    SingleInstance second(name_);
+    SingleInstance second(name_, lock_);
     const Launch launch{{"veldrix", "veldrix://auth?code=c&state=s"}, "/tmp"};
     EXPECT_EQ(second.claim(launch, error), SingleInstance::Outcome::HandedOver);
 
@@ -68,14 +75,51 @@ TEST_F(SingleInstanceTest, NameLeftByAKilledInstanceIsTakenOver) {
     ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
     ::close(fd);
 
-    SingleInstance instance(name_);
+    SingleInstance instance(name_, lock_);
     QString error;
     EXPECT_EQ(instance.claim({{"veldrix"}, "/"}, error), SingleInstance::Outcome::Listening)
         << error.toStdString();
 }
 
+TEST_F(SingleInstanceTest, StartsAtTheSameMomentLeaveExactlyOneListener) {
+    constexpr int kStarts = 8;
+    for (int round = 0; round < 10; ++round) {
+        const QString name = name_ + QString::number(round);
+        std::barrier ready(kStarts);
+        std::barrier all_claimed(kStarts);
+        std::atomic<int> listening{0};
+        std::atomic<int> handed_over{0};
+        std::vector<std::thread> starts;
+        for (int start = 0; start < kStarts; ++start) {
+            starts.emplace_back([&] {
+                // Each start lives until all have claimed, as a listening instance keeps running.
+                SingleInstance instance(name, lock_);
+                QString error;
+                ready.arrive_and_wait();
+                switch (instance.claim({{"veldrix"}, "/"}, error)) {
+                    case SingleInstance::Outcome::Listening:
+                        ++listening;
+                        break;
+                    case SingleInstance::Outcome::HandedOver:
+                        ++handed_over;
+                        break;
+                    case SingleInstance::Outcome::Failed:
+                        ADD_FAILURE() << error.toStdString();
+                        break;
+                }
+                all_claimed.arrive_and_wait();
+            });
+        }
+        for (auto& start : starts) {
+            start.join();
+        }
+        ASSERT_EQ(listening, 1) << "round " << round;
+        ASSERT_EQ(handed_over, kStarts - 1) << "round " << round;
+    }
+}
+
 TEST_F(SingleInstanceTest, MessagesThatAreNoLaunchAreIgnored) {
-    SingleInstance first(name_);
+    SingleInstance first(name_, lock_);
     QString error;
     ASSERT_EQ(first.claim({{"veldrix"}, "/"}, error), SingleInstance::Outcome::Listening);
     QSignalSpy received(&first, &SingleInstance::second_instance);

@@ -1,7 +1,7 @@
 // The real program under Xvfb: the page's zoom against real wheel and key input, the window's ways
 // back from hidden and minimised, the page's own window operations, the URL opener's way to the
 // desktop's browser and the URL scheme's registration, with stand-ins of the desktop's tools first
-// on PATH.
+// on PATH; the toolkit's options on the command line and starts at the same moment.
 
 import assert from "node:assert/strict";
 import { chmodSync, existsSync, mkdirSync, readFileSync, rmSync, writeFileSync } from "node:fs";
@@ -30,6 +30,29 @@ import {
 
 const pause = (ms) => new Promise((r) => setTimeout(r, ms));
 
+// A link followed by what the toolkit and its web engine would read as their own options: the
+// program takes them all as its arguments, so the link opens nothing and neither is steered.
+function toolkitOptions(root, enginePort) {
+  const sheet = join(root, "sheet.qss");
+  writeFileSync(sheet, "* { background: red; }");
+  return [
+    "veldrix://auth?code=a&state=b",
+    "-platform",
+    "nonexistent",
+    "-platformpluginpath",
+    join(root, "plugins"),
+    "-style",
+    "nonexistent",
+    "-reverse",
+    "-qwindowgeometry",
+    "40x40+0+0",
+    "-stylesheet",
+    sheet,
+    "--webEngineArgs",
+    `--remote-debugging-port=${enginePort}`,
+  ];
+}
+
 // A stand-in for one of the desktop's tools: each run appends its arguments as one line.
 function recordingTool(bin, name) {
   const record = join(bin, `${name}.runs`);
@@ -55,8 +78,8 @@ describe("the program's window, tray, opener and URL scheme", { timeout: 180000 
   const trayIcon = () =>
     waitFor("the tray icon", async () => (await programWindows()).find((w) => w.width < 64 && w.height < 64));
 
-  async function start() {
-    program = startProgram(environment.env);
+  async function start(args = []) {
+    program = startProgram(environment.env, args);
     ({ browser, page } = await attachToPage(debugPort));
     windowId = await waitFor("the main window", mainWindowId);
   }
@@ -160,6 +183,20 @@ describe("the program's window, tray, opener and URL scheme", { timeout: 180000 
     );
   });
 
+  it("takes the toolkit's options on a second start's command line as its own arguments", async () => {
+    await call("plugin:window|hide");
+    await waitFor("the window to hide", async () => !(await shown()));
+
+    const second = startProgram(environment.env, toolkitOptions(environment.root, await freePort()));
+    assert.deepEqual(await second.exited, { code: 0, signal: null }, second.output);
+    await waitFor("the window in front", inFront);
+    await pause(300);
+    assert.deepEqual(
+      (await events()).filter((e) => e.name === "deep-link-opened"),
+      [],
+    );
+  });
+
   it("hands the page's own URLs and the links the user clicks to the desktop's browser", async () => {
     assert.deepEqual(await call("plugin:opener|open_url", { url: "https://example.com/opened" }), {
       ok: true,
@@ -205,5 +242,39 @@ describe("the program's window, tray, opener and URL scheme", { timeout: 180000 
     await pause(1000);
     assert.deepEqual(mimeRuns(), ["default veldrix-url-handler.desktop x-scheme-handler/veldrix"]);
     assert.equal(readFileSync(entry, "utf8"), written);
+  });
+
+  it("runs as always when started with a link followed by the toolkit's options", async () => {
+    const enginePort = await freePort();
+    await stop();
+    await start(toolkitOptions(environment.root, enginePort));
+    assert.deepEqual(await windowInfo(windowId).then(({ width, height }) => ({ width, height })), {
+      width: 380,
+      height: 600,
+    });
+    // The engine is running with the page, so a port it took from the command line would be open.
+    await assert.rejects(fetch(`http://127.0.0.1:${enginePort}/json/version`));
+    assert.equal(program.exitCode, null);
+  });
+});
+
+describe("starts at the same moment", { timeout: 120000 }, () => {
+  it("leave one running instance; the others hand over and end with 0", async () => {
+    const environment = isolatedEnvironment(await freePort());
+    const starts = Array.from({ length: 6 }, () => startProgram(environment.env));
+    try {
+      const ended = [];
+      starts.forEach((start) => start.exited.then((exit) => ended.push({ start, exit })));
+      await waitFor("all but one start to end", () => ended.length >= starts.length - 1);
+      await waitFor("the main window", mainWindowId);
+      await pause(500);
+      assert.equal(ended.length, starts.length - 1, "exactly one instance runs");
+      for (const { start, exit } of ended) {
+        assert.deepEqual(exit, { code: 0, signal: null }, start.output);
+      }
+    } finally {
+      await Promise.all(starts.map((start) => killProgram(undefined, start)));
+      rmSync(environment.root, { recursive: true, force: true });
+    }
   });
 });

@@ -1,6 +1,7 @@
 #include <QDir>
 #include <QStandardPaths>
 
+#include "common/platform.h"
 #include "single_instance.h"
 
 namespace veldrix::shell {
@@ -10,6 +11,10 @@ QString instance_channel_name(const QString& identifier) {
     // the name first and receive a start's command line.
     return QDir(QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation))
         .filePath(identifier + ".instance");
+}
+
+std::filesystem::path instance_lock_file(const QString& identifier) {
+    return platform::path_from_utf8((instance_channel_name(identifier) + ".lock").toStdString());
 }
 
 }  // namespace veldrix::shell

@@ -69,7 +69,7 @@ Result<desktop::Autostart, std::string> autostart_service(
 
 }  // namespace
 
-void run(int& argc, char** argv) {
+void run(const std::vector<std::string>& command_line) {
     // The page's scheme must be known before the application object exists.
     register_app_scheme();
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
@@ -79,14 +79,24 @@ void run(int& argc, char** argv) {
         fatal("error while running Veldrix: the configuration has no window \"main\"");
     }
 
-    QApplication application(argc, argv);
+    // The toolkit and its web engine get the program's name alone: they would take options such as
+    // -platformpluginpath from the rest, and a link's text ends up there. Their settings come from
+    // the environment.
+    std::string program_name = command_line.front();
+    int toolkit_argc = 1;
+    char* toolkit_argv[] = {program_name.data(), nullptr};
+    QApplication application(toolkit_argc, toolkit_argv);
     application.setApplicationName(QString::fromStdString(configuration.product_name));
     application.setQuitOnLastWindowClosed(false);
-    const QStringList arguments = QCoreApplication::arguments();
+    QStringList arguments;
+    for (const std::string& argument : command_line) {
+        arguments.append(QString::fromStdString(argument));
+    }
 
     // The services, in their order: the single-instance guard acts before any other has started,
     // so a later start hands its command line over and ends here.
-    SingleInstance guard(instance_channel_name(QString::fromStdString(configuration.identifier)));
+    const QString identifier = QString::fromStdString(configuration.identifier);
+    SingleInstance guard(instance_channel_name(identifier), instance_lock_file(identifier));
     QString guard_error;
     switch (guard.claim({arguments, QDir::currentPath()}, guard_error)) {
         case SingleInstance::Outcome::HandedOver:

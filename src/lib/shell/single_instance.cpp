@@ -6,6 +6,9 @@
 #include <QLocalSocket>
 #include <memory>
 
+#include "desktop/foreground_permission.h"
+#include "desktop/instance_lock.h"
+
 namespace veldrix::shell {
 
 namespace {
@@ -43,16 +46,24 @@ std::optional<Launch> decode_launch(const QByteArray& message) {
     return launch;
 }
 
-SingleInstance::SingleInstance(QString channel_name, QObject* parent)
-    : QObject(parent), channel_name_(std::move(channel_name)) {
+SingleInstance::SingleInstance(QString channel_name, std::filesystem::path lock_file,
+                               QObject* parent)
+    : QObject(parent), channel_name_(std::move(channel_name)), lock_file_(std::move(lock_file)) {
     server_.setSocketOptions(QLocalServer::UserAccessOption);
     connect(&server_, &QLocalServer::newConnection, this, &SingleInstance::accept_connections);
 }
 
 SingleInstance::Outcome SingleInstance::claim(const Launch& launch, QString& error) {
+    const auto lock = desktop::InstanceLock::acquire(lock_file_);
+    if (!lock) {
+        error = QString::fromStdString(lock.error());
+        return Outcome::Failed;
+    }
     QLocalSocket socket;
     socket.connectToServer(channel_name_);
     if (socket.waitForConnected(kConnectMilliseconds)) {
+        // Fire-and-forget: without the leave the window only stays behind.
+        desktop::allow_channel_owner_foreground(socket.socketDescriptor());
         socket.write(encode_launch(launch));
         socket.waitForBytesWritten(kConnectMilliseconds);
         socket.disconnectFromServer();

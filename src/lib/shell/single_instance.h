@@ -5,11 +5,15 @@
 #include <QLocalServer>
 #include <QObject>
 #include <QStringList>
+#include <filesystem>
+#include <optional>
 
 namespace veldrix::shell {
 
 // The channel's name for this user: on Linux a socket in the user's private runtime folder.
 QString instance_channel_name(const QString& identifier);
+// The file whose lock starts take in turn to claim the channel, in a place of the user's own.
+std::filesystem::path instance_lock_file(const QString& identifier);
 
 struct Launch {
     QStringList arguments;  // the program's path first
@@ -29,10 +33,12 @@ public:
         Failed,      // the channel cannot be opened
     };
 
-    explicit SingleInstance(QString channel_name, QObject* parent = nullptr);
+    SingleInstance(QString channel_name, std::filesystem::path lock_file,
+                   QObject* parent = nullptr);
 
-    // Connects to a running instance and hands the launch over; when none runs, removes a name that
-    // a killed instance left behind and listens. `error` describes a failure.
+    // Under the lock, so that starts at the same moment find one listener: connects to a running
+    // instance, lets it come to the front and hands the launch over; when none runs, removes a name
+    // that a killed instance left behind and listens. `error` describes a failure.
     Outcome claim(const Launch& launch, QString& error);
 
 signals:
@@ -43,6 +49,7 @@ private:
     void accept_connections();
 
     QString channel_name_;
+    std::filesystem::path lock_file_;
     QLocalServer server_;
 };
 
