@@ -49,6 +49,7 @@ if ! read -r -t 10 line <&"$standin_output" || [[ $line != "veldrix-service-stan
     echo "run: the stand-in of the service did not start: ${line:-no answer}" >&2
     exit 1
 fi
+exec {standin_output}<&-
 
 # The web engine refuses to run as root with its sandbox on.
 if [[ $EUID -eq 0 ]]; then
