@@ -20,6 +20,8 @@ else()
     find_package(PkgConfig REQUIRED)
     pkg_check_modules(BROTLI REQUIRED IMPORTED_TARGET libbrotlidec libbrotlienc)
     pkg_check_modules(LIBSECRET REQUIRED IMPORTED_TARGET libsecret-1)
+    # International domain names in their ASCII form (libcurl's own conversion is not exposed).
+    pkg_check_modules(IDN2 REQUIRED IMPORTED_TARGET libidn2)
     # Debian ships cpp-httplib as a compiled library described by pkg-config only.
     pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET GLOBAL cpp-httplib)
     add_library(httplib::httplib ALIAS PkgConfig::HTTPLIB)

@@ -7,7 +7,7 @@ debian_packages=(
     # toolchain and native tests
     build-essential cmake ninja-build pkg-config clang-format googletest libgtest-dev libgmock-dev
     # core libraries
-    libcurl4-openssl-dev libssl-dev libbrotli-dev brotli nlohmann-json3-dev libcpp-httplib-dev libpng-dev
+    libcurl4-openssl-dev libidn2-dev libssl-dev libbrotli-dev brotli nlohmann-json3-dev libcpp-httplib-dev libpng-dev
     # the stand-in's TLS files; pidof for the Linux relaunch script
     openssl sysvinit-utils
     # Linux token store and its test keyring

@@ -32,11 +32,11 @@ CommandResult session(app::AppHandle& app, const AppContext& context) {
     if (!user) {
         return nlohmann::json(nullptr);
     }
-    auto stored = own.credentials->get();
+    auto stored = read_stored_token(own);
     if (!stored) {
-        return fail(stored.error().display_text());
+        return fail(std::move(stored.error()));
     }
-    if (!*stored) {
+    if (!stored->token) {
         // Under the sign-in lock: a sign-in that finishes meanwhile keeps its file.
         (void)clear_sign_in_if_current(own, std::nullopt);
         return nlohmann::json(nullptr);

@@ -118,7 +118,8 @@ void handle_login_callback(app::AppHandle& app, const AppContext& context, TaskP
 
 void exchange_auth_code(app::AppHandle& app, const AppContext& context, const std::string& code,
                         const std::string& verifier) {
-    auto client = api_client(context);
+    // The token of an earlier sign-in is neither needed nor read: this one replaces it.
+    auto client = api_client_without_token(context);
     if (!client) {
         emit_auth_error(app, std::move(client.error()));
         return;

@@ -1,15 +1,19 @@
 #include "connect_command.h"
 
+#include <algorithm>
 #include <mutex>
 #include <utility>
 
 #include "applied_at.h"
 #include "common/debug_text.h"
+#include "common/text.h"
 #include "dns/dns_control.h"
 #include "elevated_dns_op.h"
+#include "elevation/request_check.h"
 #include "ip_registration.h"
 #include "known_servers.h"
 #include "log/log.h"
+#include "pending_apply.h"
 #include "state/state_file.h"
 #include "status_read.h"
 
@@ -19,6 +23,10 @@ namespace {
 
 constexpr char kNoServiceServerText[] = "سرور DNS سرویس در دسترس نیست. کمی بعد دوباره تلاش کنید.";
 constexpr char kApplyFailedText[] = "اعمال DNS ناموفق بود.";
+constexpr char kUnusableServersText[] =
+    "از سرورهای DNS سرویس نمی"
+    "\xE2\x80\x8C"
+    "توان استفاده کرد. کمی بعد دوباره تلاش کنید.";
 
 // What the status names, as sent: neither trimmed nor checked to be addresses.
 std::vector<std::string> service_servers_of(const api::StatusResponse& status) {
@@ -53,6 +61,13 @@ CommandResult connect_command(app::AppHandle& app, const AppContext& shared,
     if (servers.empty()) {
         return fail(std::string(kNoServiceServerText));
     }
+    // The helper would refuse them, but only after the user accepted the elevation prompt.
+    const bool any_server = std::any_of(servers.begin(), servers.end(), [](const auto& server) {
+        return !text::trim(server).empty();
+    });
+    if (!any_server || !elevation::apply_servers_acceptable(servers)) {
+        return fail(std::string(kUnusableServersText));
+    }
     auto registered =
         register_public_ip(app, context, read->client, read->status, ip, previous_ips, false);
     if (!registered) {
@@ -61,16 +76,37 @@ CommandResult connect_command(app::AppHandle& app, const AppContext& shared,
 
     std::lock_guard lock(*context.dns_lock);
     const auto stored = state::load_state(context.data_dir);
-    auto applied = run_elevated_dns_op(context, elevation::ElevationOp::Apply, servers,
-                                       std::nullopt, kDnsChangeNeedsAdminText);
-    if (!applied) {
-        return fail(std::move(applied.error()));
-    }
-    if (!applied->ok) {
-        auto failure = applied->error.value_or(kApplyFailedText);
+    const auto apply_failed = [&](std::string failure) -> CommandResult {
         log::error(log::commands_target, "DNS apply failed for " + text::debug_list(servers) +
                                              ": " + text::escape_controls(failure));
         return fail(std::move(failure));
+    };
+    auto before = dns::snapshot_before_apply(*context.system->dns_backend(), servers);
+    if (!before) {
+        return apply_failed(dns::display_text(before.error()));
+    }
+    state::AppState pending = stored;
+    pending.pending_apply =
+        state::PendingApply{*dns::prefer_stored_snapshot(stored.applied, *before), servers};
+    if (auto recorded = state::save_state(context.data_dir, pending); !recorded) {
+        return fail(recorded.error().display_text());
+    }
+    auto applied = run_elevated_dns_op(context, elevation::ElevationOp::Apply, servers,
+                                       std::nullopt, kDnsChangeNeedsAdminText);
+    if (!applied) {
+        // No helper ran (a declined prompt, among others): nothing changed.
+        (void)state::save_state(context.data_dir, stored);
+        return fail(std::move(applied.error()));
+    }
+    if (!applied->ok) {
+        // A helper that ended before its result may have changed the adapter: unless state.json
+        // already had it connected, the adapter decides what the apply leaves there.
+        const bool was_connected_here =
+            stored.connected && stored.applied &&
+            stored.applied->guid == pending.pending_apply->snapshot.guid;
+        (void)state::save_state(
+            context.data_dir, was_connected_here ? stored : settle_pending_apply(context, pending));
+        return apply_failed(applied->error.value_or(kApplyFailedText));
     }
     const auto kept = dns::prefer_stored_snapshot(stored.applied, applied->snapshot);
     if (stored.applied && kept && stored.applied->guid != kept->guid) {

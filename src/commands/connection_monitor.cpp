@@ -11,17 +11,25 @@ namespace veldrix::commands {
 
 void ConnectionMonitor::check() {
     const auto context = clone_context(context_);
-    auto client = api_client(context);
-    if (!client) {
-        return;
-    }
     std::error_code unreadable;
     const auto session = std::filesystem::status(context.data_dir / kSessionFileName, unreadable);
     if (unreadable || !std::filesystem::exists(session)) {
         return;
     }
-    const auto token = context.credentials->get();
-    if (!token || !*token) {
+    const auto token = read_stored_token(context);
+    if (!token) {
+        return;
+    }
+    if (token->dropped) {
+        // The page still shows that sign-in; a token that cannot be sent ended it.
+        app_.emit_event("session-expired", nullptr);
+        return;
+    }
+    if (!token->token) {
+        return;
+    }
+    auto client = api_client(context);
+    if (!client) {
         return;
     }
     auto status = call_with_recovery<api::StatusResponse>(
@@ -52,7 +60,8 @@ void ConnectionMonitor::apply_address_rule(const std::string& client_ip, bool re
 
 void ConnectionMonitor::apply_adapter_rule(const AppContext& context) {
     const auto state = state::load_state(context.data_dir);
-    if (!state.applied) {
+    // A snapshot kept while not connected carries no service DNS to follow to another adapter.
+    if (!state.connected || !state.applied) {
         adapter_change_reported_ = false;
         return;
     }

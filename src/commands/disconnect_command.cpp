@@ -42,7 +42,12 @@ Result<bool, std::string> take_service_servers_off(const AppContext& context,
     if (!active || !dns::contains_any_server(active->current, known)) {
         return false;
     }
-    const auto plan = dns::choose_snapshot(state.applied, active->adapter, active->current, known);
+    // A connect that a killed run left under way recorded this adapter's own setting.
+    const auto& pending = state.pending_apply;
+    const auto recorded = pending && pending->snapshot.guid == active->adapter.guid
+                              ? std::optional(pending->snapshot)
+                              : state.applied;
+    const auto plan = dns::choose_snapshot(recorded, active->adapter, active->current, known);
     auto restored = restore(context, known, plan);
     if (!restored) {
         return fail(std::move(restored.error()));

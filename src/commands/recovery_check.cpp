@@ -93,14 +93,13 @@ RecoveryOutcome recover_dns_if_needed(app::AppHandle& app, const AppContext& con
     const bool flushed = context.system->flush_dns_cache();
     log_info(std::string("DNS recovery: resolver cache flushed=") + (flushed ? "true" : "false"));
 
-    // Not connected any more either way. A snapshot of another adapter stays recorded: that
-    // adapter may still carry the service's servers, and its snapshot is the only way back to its
-    // own setting (the next connect or disconnect puts it back).
+    // Not connected any more either way. A snapshot of another adapter stays recorded, and only
+    // that: the adapter may still carry the service's servers, and its snapshot is the only way
+    // back to its own setting (the next connect or disconnect puts it back).
     state::AppState reset;
     reset.known_servers = state.known_servers;
     if (state.applied && state.applied->guid != plan.guid) {
-        reset = state;
-        reset.connected = false;
+        reset.applied = state.applied;
     }
     (void)state::save_state(context.data_dir, reset);
 

@@ -6,26 +6,50 @@
 
 namespace veldrix::commands {
 
-Result<api::ApiClient, std::string> api_client(const AppContext& context) {
-    auto token = context.credentials->get();
-    if (!token) {
-        return fail(token.error().display_text());
+Result<StoredToken, std::string> read_stored_token(const AppContext& context) {
+    for (;;) {
+        auto stored = context.credentials->get();
+        if (!stored) {
+            return fail(stored.error().display_text());
+        }
+        if (!*stored || token::is_sendable_token(**stored)) {
+            return StoredToken{std::move(*stored), false};
+        }
+        // Kept only when a sign-in stored a token that can be sent meanwhile: read that one.
+        if (clear_sign_in_if_current(context, std::nullopt)) {
+            return StoredToken{std::nullopt, true};
+        }
     }
+}
+
+Result<api::ApiClient, std::string> api_client_without_token(const AppContext& context) {
     auto client = api::ApiClient::create(context.api_base);
     if (!client) {
         return fail(client.error().display_text());
     }
-    auto ready = std::move(*client).with_token(std::move(*token));
-    ready.set_app_version(std::string(kAppVersion));
-    return ready;
+    client->set_app_version(std::string(kAppVersion));
+    return std::move(*client);
+}
+
+Result<api::ApiClient, std::string> api_client(const AppContext& context) {
+    auto stored = read_stored_token(context);
+    if (!stored) {
+        return fail(std::move(stored.error()));
+    }
+    auto client = api_client_without_token(context);
+    if (!client) {
+        return client;
+    }
+    return std::move(*client).with_token(std::move(stored->token));
 }
 
 bool clear_sign_in_if_current(const AppContext& context,
                               const std::optional<std::string>& sent_token) {
     std::lock_guard lock(*context.sign_in_lock);
-    // Only a token stored since the call was sent is kept; with none stored, the user file goes.
+    // Only a token stored since the call was sent, and one that can be sent, is kept; with none
+    // stored, the user file goes.
     const auto stored = context.credentials->get();
-    if (stored && *stored && *stored != sent_token) {
+    if (stored && *stored && token::is_sendable_token(**stored) && *stored != sent_token) {
         return false;
     }
     (void)context.credentials->remove();

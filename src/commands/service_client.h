@@ -17,9 +17,27 @@ using recovery::CallError;
 // The version the client reports to the service and compares releases with.
 inline constexpr char kAppVersion[] = "1.0.14";
 
-// A client on the context's API base with the stored token (none when none is stored) and the app
-// version. Fails with the token store's or the HTTP client's text.
+// What the token store holds, as requests carry it.
+struct StoredToken {
+    // None when no token is stored, and when the stored one could not be sent.
+    std::optional<std::string> token;
+    // The stored token could not be sent (token::is_sendable_token): it was no sign-in, and it
+    // was deleted together with session.json.
+    bool dropped = false;
+};
+
+// Reads the token store. A stored token that no request can carry is deleted with session.json,
+// under the sign-in lock; a sign-in stored meanwhile stays and is read instead. Fails with the
+// token store's text.
+Result<StoredToken, std::string> read_stored_token(const AppContext& context);
+
+// A client on the context's API base with the stored token (none when none is stored or it could
+// not be sent) and the app version. Fails with the token store's or the HTTP client's text.
 Result<api::ApiClient, std::string> api_client(const AppContext& context);
+
+// The same without reading the token store: requests carry no token. For the code exchange, which
+// needs no earlier sign-in and replaces it.
+Result<api::ApiClient, std::string> api_client_without_token(const AppContext& context);
 
 // The command's error text. A rejected token ("SESSION_EXPIRED") also signs the user out here,
 // best effort, but only while the stored token is still `sent_token`, the one the rejected call
@@ -28,8 +46,8 @@ Result<api::ApiClient, std::string> api_client(const AppContext& context);
 std::string map_api_error(CallError error, const AppContext& context,
                           const std::optional<std::string>& sent_token);
 
-// Deletes the token and session.json when the stored token is still `sent_token` (best effort);
-// false when a newer sign-in was stored meanwhile and is kept.
+// Deletes the token and session.json when the stored token is still `sent_token`, or cannot be sent
+// (best effort); false when a newer sign-in was stored meanwhile and is kept.
 bool clear_sign_in_if_current(const AppContext& context,
                               const std::optional<std::string>& sent_token);
 

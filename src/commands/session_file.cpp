@@ -38,8 +38,8 @@ std::optional<SessionUser> load_session(const std::filesystem::path& data_dir) {
 }
 
 Status<std::string> save_session(const std::filesystem::path& data_dir, const SessionUser& user) {
-    auto written =
-        state::write_file(data_dir / kSessionFileName, json::write_pretty(to_json_value(user)));
+    auto written = state::write_file_atomically(data_dir / kSessionFileName,
+                                                json::write_pretty(to_json_value(user)));
     if (!written) {
         return fail(std::move(written.error().description));
     }

@@ -33,8 +33,9 @@ Result<SessionUser, json::ReadError> read_record(const json::Value& value, Sessi
 // hold one JSON value and nothing but JSON white space after it, with no key given twice.
 std::optional<SessionUser> load_session(const std::filesystem::path& data_dir);
 
-// Writes session.json in the two-space pretty form without a final line end, creating or
-// truncating the file (never the folder); the operating system's text on failure.
+// Writes session.json in the two-space pretty form without a final line end, as a new file renamed
+// over the old one (a link there is replaced, never followed); never creates the folder. The
+// operating system's text on failure.
 Status<std::string> save_session(const std::filesystem::path& data_dir, const SessionUser& user);
 
 // Removes session.json; best effort, a missing file is no error.

@@ -1,22 +1,47 @@
 #include "startup_reconcile.h"
 
 #include "dns/dns_control.h"
+#include "elevation/leftover_exchange_files.h"
+#include "pending_apply.h"
 #include "state/state_file.h"
 
 namespace veldrix::commands {
 
+namespace {
+
+// What the helpers of killed runs reported and nobody read joins state.json before their files go.
+// Their snapshot is what the helper found on the adapter it changed; one recorded before for the
+// same adapter stays, as the connect keeps it.
+void take_in_leftovers(const AppContext& context, state::AppState& state) {
+    const auto loaded = state;
+    for (auto& apply : elevation::read_leftover_applies(context.data_dir)) {
+        const auto recorded =
+            state.pending_apply ? std::optional(state.pending_apply->snapshot) : state.applied;
+        state.pending_apply = state::PendingApply{
+            *dns::prefer_stored_snapshot(recorded, apply.snapshot), std::move(apply.servers)};
+    }
+    if (state == loaded || state::save_state(context.data_dir, state)) {
+        elevation::remove_leftover_exchange_files(context.data_dir);
+    }
+}
+
+}  // namespace
+
 void reconcile_state(const AppContext& context) {
     state::AppState state = state::load_state(context.data_dir);
-    if (!state.connected) {
-        return;
+    take_in_leftovers(context, state);
+    const auto before_settling = state;
+    state = settle_pending_apply(context, std::move(state));
+    if (state.connected) {
+        const auto backend = context.system->dns_backend();
+        const auto applied = dns::dns_applied(*backend, state.servers);
+        if (applied && !*applied) {
+            state.connected = false;
+        }
     }
-    const auto backend = context.system->dns_backend();
-    const auto applied = dns::dns_applied(*backend, state.servers);
-    if (!applied || *applied) {
-        return;
+    if (state != before_settling) {
+        (void)state::save_state(context.data_dir, state);
     }
-    state.connected = false;
-    (void)state::save_state(context.data_dir, state);
 }
 
 }  // namespace veldrix::commands

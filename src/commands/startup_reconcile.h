@@ -1,15 +1,19 @@
 #pragma once
 // The start-up check of state.json against the adapter: a program that ended while connected may
-// find the service's DNS gone (changed by hand, another network). Runs once at set-up, before the
+// find the service's DNS gone (changed by hand, another network), and one killed during a connect
+// or a disconnect leaves files and a state to finish. Runs once at set-up, before the
 // background monitor starts, so the two never change state.json at the same time.
 
 #include "app_context.h"
 
 namespace veldrix::commands {
 
-// When state.json says connected and the active adapter carries none of its servers, only
-// `connected` is cleared and the file saved (a failed save is ignored). An adapter that cannot be
-// read leaves the file as it is; a file that says not connected leaves the adapter unread.
+// First what killed runs left: the applies reported in leftover result files join state.json,
+// then every leftover request and result file is removed; a connect recorded as under way is
+// settled by its adapter (settle_pending_apply). Then, when state.json says connected and the
+// active adapter carries none of its servers, only `connected` is cleared. Failed saves are
+// ignored (leftovers stay when what they tell could not be saved). An adapter that cannot be read
+// leaves the file as it is; a file that says not connected leaves the active adapter unread.
 void reconcile_state(const AppContext& context);
 
 }  // namespace veldrix::commands

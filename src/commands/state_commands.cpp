@@ -11,10 +11,12 @@ namespace veldrix::commands {
 CommandResult app_state_command(const AppContext& context) {
     const auto state = state::load_state(context.data_dir);
     json::Value view = json::Value::object();
-    view["connected"] = state.connected;
+    // A snapshot kept while not connected only waits for a restore: the page sees no connection.
+    const bool on = state.connected;
+    view["connected"] = on;
     view["applied_adapter"] =
-        state.applied ? json::Value(state.applied->friendly_name) : json::Value(nullptr);
-    view["servers"] = state.servers;
+        on && state.applied ? json::Value(state.applied->friendly_name) : json::Value(nullptr);
+    view["servers"] = on ? state.servers : std::vector<std::string>();
     return nlohmann::json(view);
 }
 

@@ -6,7 +6,8 @@
 
 namespace veldrix::commands {
 
-// {"connected", "applied_adapter", "servers"} from state.json, read without dns_lock.
+// {"connected", "applied_adapter", "servers"} from state.json, read without dns_lock; while not
+// connected, no adapter and no servers.
 CommandResult app_state_command(const AppContext& context);
 
 // The notice the last recovery left, once ({"message": ...}); null when none is kept or its lock

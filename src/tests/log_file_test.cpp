@@ -73,6 +73,37 @@ TEST_F(LogFileTest, OversizedLineIsWrittenToAnEmptyFile) {
     EXPECT_EQ(contents(), "next\n");
 }
 
+// A link placed at the log's name: the log replaces it with a file of its own, whatever size the
+// file it points to has, and writes nothing there (nor creates it).
+TEST_F(LogFileTest, ALinkInItsPlaceIsReplacedNeverWrittenThrough) {
+    const fs::path elsewhere = dir_ / "elsewhere";
+    for (const std::size_t target_size : {0u, 100u, 50'000u}) {
+        for (const bool target_exists : {true, false}) {
+            SCOPED_TRACE(std::to_string(target_size) + (target_exists ? " bytes" : ", no file"));
+            fs::remove(elsewhere);
+            if (target_exists) {
+                std::ofstream(elsewhere, std::ios::binary) << std::string(target_size, 't');
+            }
+            fs::remove(path_);
+            std::error_code refused;
+            fs::create_symlink(elsewhere, path_, refused);
+            if (refused) {
+                GTEST_SKIP() << "no links here: " << refused.message();
+            }
+            {
+                LogFile file(path_);
+                file.write("line\n");
+            }
+            EXPECT_FALSE(fs::is_symlink(path_));
+            EXPECT_EQ(contents(), "line\n");
+            EXPECT_EQ(fs::exists(elsewhere), target_exists);
+            if (target_exists) {
+                EXPECT_EQ(fs::file_size(elsewhere), target_size);
+            }
+        }
+    }
+}
+
 TEST_F(LogFileTest, MissingFolderLeavesTheFileClosed) {
     LogFile file(dir_ / "missing" / "Veldrix.log");
     EXPECT_FALSE(file.is_open());

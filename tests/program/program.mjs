@@ -379,10 +379,8 @@ export async function storedToken(env) {
   }
 }
 
-// Signed in as a sign-in leaves it, without the browser: a token that the stand-in accepts in the
-// environment's keyring, and the stand-in's user in session.json.
-export async function storeSignIn(env, standin) {
-  const { token } = await (await standinControl(standin, "tokens")).json();
+// The token, exactly these bytes, as the program's item in the keyring of the environment's session.
+export async function storeToken(env, token) {
   const store = execFile(
     "secret-tool",
     [
@@ -401,6 +399,13 @@ export async function storeSignIn(env, standin) {
   await new Promise((resolveStore, reject) =>
     store.on("exit", (code) => (code === 0 ? resolveStore() : reject(new Error(`secret-tool: ${code}`)))),
   );
+}
+
+// Signed in as a sign-in leaves it, without the browser: a token that the stand-in accepts in the
+// environment's keyring, and the stand-in's user in session.json.
+export async function storeSignIn(env, standin) {
+  const { token } = await (await standinControl(standin, "tokens")).json();
+  await storeToken(env, token);
   const data = join(env.XDG_DATA_HOME, "Veldrix");
   mkdirSync(data, { recursive: true });
   writeFileSync(join(data, "session.json"), JSON.stringify(standinUser));

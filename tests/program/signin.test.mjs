@@ -5,7 +5,7 @@
 // local stand-in; the token goes to a private keyring.
 
 import assert from "node:assert/strict";
-import { existsSync, readFileSync } from "node:fs";
+import { existsSync, readFileSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
 
@@ -18,6 +18,7 @@ import {
   startProgram,
   startServiceSetting,
   storedToken as tokenIn,
+  storeToken,
   useStandinBrowser,
   waitFor,
 } from "./program.mjs";
@@ -113,5 +114,28 @@ describe("signing in through the browser", { timeout: 180000 }, () => {
     await stop();
     await start();
     assert.deepEqual(await call("session"), { ok: true, value: null });
+  });
+
+  it("takes a stored token that cannot be sent for no sign-in, and a browser sign-in replaces it", async () => {
+    await stop();
+    const unsendable = "9f2c1a7e\r\nX-Injected: 1";
+    await storeToken(environment.env, unsendable);
+    assert.equal(await storedToken(), unsendable);
+    writeFileSync(sessionFile(), JSON.stringify(USER));
+    await start();
+
+    // The start-up screen's question: no sign-in to resume, so the page shows its sign-in screen.
+    assert.deepEqual(await call("session"), { ok: true, value: null });
+    assert.equal(await storedToken(), "", "the entry is deleted");
+    assert.equal(existsSync(sessionFile()), false);
+
+    await storeToken(environment.env, unsendable);
+    const success = await listen("auth-success");
+    assert.deepEqual(await call("begin_browser_login"), { ok: true, value: null });
+    await waitFor("the auth-success event", async () =>
+      (await events()).find((e) => e.name === "auth-success" && e.listenerId === success.value),
+    );
+    assert.notEqual(await storedToken(), unsendable, "the sign-in replaced the entry");
+    assert.deepEqual(await call("session"), { ok: true, value: USER });
   });
 });

@@ -2,10 +2,12 @@
 // service publishes 1.0.15 with its installer on the stand-in's https listener, the signed-in
 // program offers it in its update dialog, and "به‌روزرسانی" downloads it with progress, starts it
 // with /S /R beside a relaunch script in the private folder, and ends the program with code 0.
-// Commands are called only to read state. Screenshots: test-artifacts/program/update-*.png.
+// An empty installer, announced with a length of 0, is downloaded and verified like any other but
+// does not start. Commands are called only to read state. Screenshots:
+// test-artifacts/program/update-*.png.
 
 import assert from "node:assert/strict";
-import { readFileSync, readdirSync, statSync } from "node:fs";
+import { existsSync, readFileSync, readdirSync, statSync } from "node:fs";
 import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
 
@@ -51,43 +53,46 @@ function processesRunning(words) {
     .map(Number);
 }
 
-describe("taking a newer release from the update dialog", { timeout: 180000 }, () => {
-  let setting;
-  let environment;
-  let standin;
-  let program;
-  let browser;
-  let page;
-
-  const privateFolder = () => join(environment.env.XDG_CACHE_HOME, "Veldrix");
-  const dialogText = () => page.$eval(DIALOG, (d) => d.innerText);
+// The signed-in program started beside a stand-in that offers VERSION with `installer` (the
+// stand-in's release control's fields), attached to its page.
+function programOfferingRelease(installer) {
+  const session = {};
+  session.privateFolder = () => join(session.environment.env.XDG_CACHE_HOME, "Veldrix");
+  session.dialogText = () => session.page.$eval(DIALOG, (d) => d.innerText);
 
   before(async () => {
     assert.ok(process.env.DISPLAY, "the tests need an X display (xvfb-run)");
-    setting = await startServiceSetting();
-    ({ environment, standin } = setting);
+    session.setting = await startServiceSetting();
+    const { environment, standin } = session.setting;
+    session.environment = environment;
     await storeSignIn(environment.env, standin);
-    const published = await standinControl(standin, "release", {
-      version: VERSION,
-      installer: INSTALLER,
-      pause_ms: CHUNK_PAUSE_MS,
-    });
+    const published = await standinControl(standin, "release", { version: VERSION, ...installer });
     assert.equal(published.status, 200, await published.text());
-    program = startProgram(environment.env);
-    ({ browser, page } = await attachToPage(setting.debugPort));
+    session.program = startProgram(environment.env);
+    ({ browser: session.browser, page: session.page } = await attachToPage(session.setting.debugPort));
   });
 
   after(async () => {
     // The relaunch script would start the program again in half a minute; it runs in a session
     // (and process group) of its own.
-    if (environment) {
-      for (const pid of processesRunning(["/bin/sh", join(privateFolder(), "relaunch.sh")])) {
+    if (session.environment) {
+      for (const pid of processesRunning(["/bin/sh", join(session.privateFolder(), "relaunch.sh")])) {
         process.kill(-pid, "SIGKILL");
       }
     }
-    await killProgram(browser, program);
-    await setting?.stop();
+    await killProgram(session.browser, session.program);
+    await session.setting?.stop();
   });
+
+  return session;
+}
+
+describe("taking a newer release from the update dialog", { timeout: 180000 }, () => {
+  const session = programOfferingRelease({ installer: INSTALLER, pause_ms: CHUNK_PAUSE_MS });
+  const { privateFolder, dialogText } = session;
+  let page;
+  let program;
+  before(() => ({ page, program } = session));
 
   it("offers the release in its dialog at start, and again from the header's button once closed", async () => {
     await waitUntilClickable(page, UPDATE);
@@ -131,5 +136,23 @@ describe("taking a newer release from the update dialog", { timeout: 180000 }, (
     const relaunch = readFileSync(join(privateFolder(), "relaunch.sh"), "utf8");
     assert.match(relaunch, /^#!\/bin\/sh\nsleep 30\n/);
     assert.ok(relaunch.includes(`exec '${programPath}'`), relaunch);
+  });
+});
+
+describe("an empty installer, announced with a length of 0", { timeout: 120000 }, () => {
+  const session = programOfferingRelease({ installer: "" });
+
+  it("is downloaded and verified, does not start, and stays with the program running", async () => {
+    const { page, program } = session;
+    await waitUntilClickable(page, UPDATE);
+    await clickOnPage(page, UPDATE);
+    // Well before the download's stall limit: the answer ends at once.
+    await waitFor("the launch's failure", async () =>
+      (await session.dialogText()).includes("اجرای نصب آپدیت ممکن نشد."),
+    );
+    await saveScreenshot(page, "update-4-empty-installer");
+    assert.equal(program.exitCode, null, "the program keeps running");
+    assert.equal(readFileSync(join(session.privateFolder(), `Veldrix-${VERSION}.exe`), "utf8"), "");
+    assert.equal(existsSync(join(session.privateFolder(), "relaunch.sh")), false, "no relaunch script");
   });
 });

@@ -638,6 +638,11 @@ void ServiceStandin::serve_installer(const httplib::Request& request, httplib::R
         return true;
     };
     constexpr const char* kType = "application/octet-stream";
+    if (installer->announce_length && body->empty()) {
+        // A provider of no bytes would leave the answer without its length and never end it.
+        response.set_content("", kType);
+        return;
+    }
     if (installer->announce_length) {
         response.set_content_provider(
             body->size(), kType,

@@ -2,7 +2,7 @@ import { cleanup, fireEvent, render, screen } from "@testing-library/react";
 import { StrictMode } from "react";
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
 import { vi } from "vitest";
-import { App } from "./App";
+import { App, WATCHDOG_INTERVAL_MS, WATCHDOG_THROTTLE_MS } from "./App";
 import type { Answer, FakeHost } from "./testing/fakeHost";
 import { installFakeHost } from "./testing/installFakeHost";
 import { USER, appState, sampleRelease, sampleStatus, signedInAnswers } from "./testing/samples";
@@ -392,6 +392,164 @@ describe("recovery", () => {
     await advance();
     expect(recoveryOpen()).toBe(false);
     expect(countOf("status")).toBe(before + 1);
+  });
+});
+
+describe("a sign-out during the recovery dialog's check", () => {
+  const REGISTERED = { registered_ip: "5.160.40.9", replaced_ips: [], message: "" };
+  const ways: [string, () => void][] = [
+    ["session-expired", () => host.emit("session-expired")],
+    ["auth-error", () => host.emit("auth-error", "درخواست ورود معتبر نیست")],
+  ];
+  const steps: [string, Record<string, Answer>, number][] = [
+    ["the wait between probes", { health: { value: false } }, 500],
+    ["a probe", { health: { value: true, delayMs: 1_000 } }, 0],
+    ["the registration", { health: { value: true }, register_ip: { value: REGISTERED, delayMs: 1_000 } }, 0],
+  ];
+
+  const cases = ways.flatMap(([way, signOut]) =>
+    steps.map(([step, answers, after]) => [way, step, signOut, answers, after] as const),
+  );
+
+  it.each(cases)(
+    "%s during %s ends the check: no command and no timer follow; the next sign-in finds the offer",
+    async (_way, _step, signOut, answers, after) => {
+      renderApp(
+        signedInAnswers({ app_state: { value: appState(true) }, health: { value: false }, disconnect: { value: null } }),
+      );
+      await advance();
+      for (const [name, answer] of Object.entries(answers)) host.answer(name, answer);
+      fireEvent.click(screen.getByRole("button", { name: "DNS را بردار و اینترنت را بررسی کن" }));
+      await advance(after);
+      expect(screen.queryByText(/در حال/)).not.toBeNull();
+
+      signOut();
+      await advance();
+      expect(signInShown()).toBe(true);
+      const calls = host.calls.length;
+      // Long enough for the pending answer, well short of the next probe.
+      await advance(1_000);
+      expect(vi.getTimerCount()).toBe(0);
+      await advance(60_000);
+      expect(host.calls.slice(calls)).toEqual([]);
+
+      host.emit("auth-success", USER);
+      await advance();
+      expect(screen.getByRole("button", { name: "DNS را بردار و اینترنت را بررسی کن" })).toBeTruthy();
+    },
+  );
+});
+
+describe("what leaving the account keeps and clears", () => {
+  const ADDRESS = "185.55.225.25";
+  const KEPT = true;
+  const CLEARED = false;
+
+  // Each way out, and whether the status (its registered address) and the recovery notice survive it.
+  // Every way keeps whether the DNS is applied, the release and the update dialog's state.
+  it.each([
+    ["the session-expired event", async () => void host.emit("session-expired"), CLEARED, CLEARED],
+    ["the marker in a refresh", async () => {
+      host.answer("status", { error: "SESSION_EXPIRED" });
+      host.emit("ip-changed", "5.160.40.9");
+    }, CLEARED, CLEARED],
+    ["the marker in the watchdog", async () => {
+      host.answer("status", { error: "SESSION_EXPIRED" });
+      await advance(WATCHDOG_THROTTLE_MS);
+      host.emit("window-focused");
+    }, CLEARED, CLEARED],
+    ["signing out in the settings", async () => {
+      fireEvent.click(screen.getByRole("button", { name: "تنظیمات" }));
+      fireEvent.click(screen.getByRole("button", { name: "خروج از حساب" }));
+    }, CLEARED, CLEARED],
+    ["an auth-error", async () => void host.emit("auth-error", "درخواست ورود معتبر نیست"), KEPT, KEPT],
+  ] as [string, () => Promise<void>, boolean, boolean][])("%s", async (_way, leave, statusKept, noticeKept) => {
+    renderApp(
+      signedInAnswers({
+        app_state: { value: appState(true) },
+        take_recovery_notice: { value: { message: NOTICE } },
+        check_update: { value: sampleRelease() },
+      }),
+    );
+    await advance();
+    fireEvent.click(screen.getByRole("button", { name: "بعداً" }));
+    expect([screen.getByText(ADDRESS), screen.getByText(NOTICE), screen.getByText("متصل")]).toHaveLength(3);
+
+    await leave();
+    await advance();
+    expect(signInShown()).toBe(true);
+
+    // The next sign-in, seen before its own refresh and update check answer.
+    host.answer("app_state", { never: true });
+    host.answer("check_update", { never: true });
+    host.emit("auth-success", USER);
+    await advance();
+    expect({
+      address: screen.getByText((_, element) => element?.tagName === "SPAN" && element.getAttribute("dir") === "ltr")
+        .textContent,
+      notice: screen.queryByText(NOTICE) !== null,
+      power: screen.getByRole("button", { name: /وصل شدن|قطع اتصال/ }).getAttribute("aria-label"),
+      updateButton: screen.queryByRole("button", { name: "آپدیت به نسخه ی 1.1.0" }) !== null,
+      dialog: screen.queryByRole("dialog") !== null,
+    }).toEqual({
+      address: statusKept ? ADDRESS : "—",
+      notice: noticeKept,
+      power: "قطع اتصال",
+      updateButton: true,
+      dialog: false,
+    });
+  });
+});
+
+describe("one dialog at a time", () => {
+  const UPDATE_TITLE = "نسخه 1.1.0 آماده است";
+  const updateShown = () => screen.queryByRole("dialog", { name: UPDATE_TITLE }) !== null;
+  const dialogs = () => screen.queryAllByRole("dialog").map((dialog) => dialog.getAttribute("aria-labelledby"));
+  const focusedText = () => document.activeElement?.textContent ?? null;
+  /** Connected, the address changed since the last run, and a newer release: both dialogs at start-up. */
+  const bothAtStartUp = (mandatory: boolean) =>
+    signedInAnswers({
+      app_state: { value: appState(true) },
+      status: { value: sampleStatus({ ip_state: "changed" }) },
+      check_update: { value: sampleRelease({ mandatory }) },
+    });
+
+  it.each([
+    ["an optional release", false],
+    ["a mandatory release", true],
+  ])("with %s: the recovery dialog first, alone; the update dialog once it is closed", async (_case, mandatory) => {
+    renderApp(bothAtStartUp(mandatory));
+    await advance();
+    expect(dialogs()).toEqual(["recovery-title"]);
+    expect(document.activeElement).toBe(document.body);
+
+    fireEvent.keyDown(window, { key: "Escape" });
+    await advance();
+    expect(recoveryOpen()).toBe(false);
+    expect(dialogs()).toEqual(["update-title"]);
+    expect(focusedText()).toBe("به‌روزرسانی");
+    expect(countOf("install_update")).toBe(0);
+
+    fireEvent.keyDown(window, { key: "Escape" });
+    await advance();
+    expect(updateShown()).toBe(mandatory);
+  });
+
+  it("a recovery dialog opening over the update dialog takes its place and hands it back, focused", async () => {
+    renderApp(signedInAnswers({ check_update: { value: sampleRelease({ mandatory: true }) } }));
+    await advance();
+    expect(focusedText()).toBe("به‌روزرسانی");
+
+    host.answer("app_state", { value: appState(true) });
+    host.answer("health", { value: false });
+    await advance(WATCHDOG_INTERVAL_MS);
+    expect(dialogs()).toEqual(["recovery-title"]);
+    expect(document.activeElement).toBe(document.body);
+
+    fireEvent.click(screen.getByRole("button", { name: "فعلاً نه" }));
+    await advance();
+    expect(dialogs()).toEqual(["update-title"]);
+    expect(focusedText()).toBe("به‌روزرسانی");
   });
 });
 

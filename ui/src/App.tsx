@@ -230,7 +230,10 @@ export function App() {
     );
   }
 
-  const updateShown = updateOpen && release !== null;
+  // One dialog at a time. The recovery dialog goes first: it mends the connection that the download
+  // needs, and a mandatory update, which cannot be dismissed, would otherwise keep it out of reach for
+  // good. The update dialog waits, its state kept, and shows once the recovery dialog is closed.
+  const updateShown = updateOpen && release !== null && !recoveryOpen;
   // Behind an open dialog nothing is reachable, by pointer or by keyboard.
   const covered = updateShown || recoveryOpen;
   return (

@@ -6,6 +6,8 @@
 
 #include <curl/curl.h>
 
+#include "common/text.h"
+
 namespace veldrix::api {
 namespace {
 
@@ -17,13 +19,6 @@ constexpr std::size_t kMaxIdleConnections = 4;
 void init_curl_once() {
     static std::once_flag once;
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
-
-bool holds_control_character(std::string_view text) {
-    return std::any_of(text.begin(), text.end(), [](char c) {
-        const auto byte = static_cast<unsigned char>(c);
-        return (byte < 0x20 && byte != '\t') || byte == 0x7f;
-    });
 }
 
 bool starts_with_ignoring_case(std::string_view text, std::string_view prefix) {
@@ -142,11 +137,11 @@ void HttpClient::return_connection(ConnectionPtr connection) {
 Result<HttpResponse, TransportError> HttpClient::send(const HttpRequest& request,
                                                       const RequestOptions& options) {
     for (const auto& [name, value] : request.headers) {
-        if (holds_control_character(name)) {
+        if (text::holds_control_character(name)) {
             return fail(
                 TransportError{"a header name holds a control character; nothing was sent"});
         }
-        if (holds_control_character(value)) {
+        if (text::holds_control_character(value)) {
             return fail(TransportError{"the value of the header " + name +
                                        " holds a control character; nothing was sent"});
         }

@@ -5,6 +5,8 @@
 #include <charconv>
 #include <cstdint>
 
+#include "common/text.h"
+
 namespace veldrix::auth {
 
 namespace {
@@ -18,25 +20,6 @@ bool is_ascii_digit(char c) {
 
 char ascii_lower(char c) {
     return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-// Browsers drop surrounding control characters and blanks, and tabs and line breaks anywhere.
-std::string clean_input(std::string_view text) {
-    const auto is_c0_or_space = [](char c) { return static_cast<unsigned char>(c) <= 0x20; };
-    while (!text.empty() && is_c0_or_space(text.front())) {
-        text.remove_prefix(1);
-    }
-    while (!text.empty() && is_c0_or_space(text.back())) {
-        text.remove_suffix(1);
-    }
-    std::string out;
-    out.reserve(text.size());
-    for (char c : text) {
-        if (c != '\t' && c != '\n' && c != '\r') {
-            out += c;
-        }
-    }
-    return out;
 }
 
 bool is_forbidden_host_char(char c) {
@@ -114,7 +97,7 @@ std::optional<std::string> host_of(std::string_view authority, std::string_view 
 }  // namespace
 
 std::optional<Url> parse_url(std::string_view text) {
-    const std::string input = clean_input(text);
+    const std::string input = text::url_input(text);
     std::string_view rest = input;
 
     const auto colon = rest.find(':');

@@ -25,22 +25,40 @@ void check(NTSTATUS status) {
 
 }  // namespace
 
-std::array<std::uint8_t, 32> sha256(std::string_view bytes) {
+struct Sha256::State {
     BCRYPT_ALG_HANDLE algorithm = nullptr;
-    check(BCryptOpenAlgorithmProvider(&algorithm, BCRYPT_SHA256_ALGORITHM, nullptr, 0));
     BCRYPT_HASH_HANDLE hash = nullptr;
-    check(BCryptCreateHash(algorithm, &hash, nullptr, 0, nullptr, 0, 0));
+
+    ~State() {
+        if (hash) {
+            BCryptDestroyHash(hash);
+        }
+        if (algorithm) {
+            BCryptCloseAlgorithmProvider(algorithm, 0);
+        }
+    }
+};
+
+Sha256::Sha256() : state_(std::make_unique<State>()) {
+    check(BCryptOpenAlgorithmProvider(&state_->algorithm, BCRYPT_SHA256_ALGORITHM, nullptr, 0));
+    check(BCryptCreateHash(state_->algorithm, &state_->hash, nullptr, 0, nullptr, 0, 0));
+}
+
+Sha256::~Sha256() = default;
+
+void Sha256::add(std::string_view bytes) {
     constexpr std::size_t kMaxChunk = 0x10000000;  // BCryptHashData takes a 32-bit length
     for (std::size_t done = 0; done < bytes.size();) {
         const std::size_t chunk = std::min(bytes.size() - done, kMaxChunk);
         auto* data = reinterpret_cast<PUCHAR>(const_cast<char*>(bytes.data() + done));
-        check(BCryptHashData(hash, data, static_cast<ULONG>(chunk), 0));
+        check(BCryptHashData(state_->hash, data, static_cast<ULONG>(chunk), 0));
         done += chunk;
     }
-    std::array<std::uint8_t, 32> digest{};
-    check(BCryptFinishHash(hash, digest.data(), static_cast<ULONG>(digest.size()), 0));
-    BCryptDestroyHash(hash);
-    BCryptCloseAlgorithmProvider(algorithm, 0);
+}
+
+Sha256Digest Sha256::finish() {
+    Sha256Digest digest{};
+    check(BCryptFinishHash(state_->hash, digest.data(), static_cast<ULONG>(digest.size()), 0));
     return digest;
 }
 

@@ -11,6 +11,8 @@
 namespace veldrix::text {
 
 bool is_valid_utf8(std::string_view bytes);
+// An ASCII control character other than the tab (C0 or DEL): what an HTTP header value cannot hold.
+bool holds_control_character(std::string_view text);
 // Each maximal invalid subsequence becomes one U+FFFD (the WHATWG / Unicode "best practice" rule).
 std::string repair_utf8(std::string_view bytes);
 
@@ -29,6 +31,10 @@ std::string percent_decode(std::string_view text);
 // The pieces between any of the separator characters, in order, empty ones included: "a,,b" at ","
 // gives "a", "" and "b".
 std::vector<std::string_view> split(std::string_view text, std::string_view separators);
+
+// A URL's text as browsers take it: the control characters and blanks around it go, and tabs and
+// line breaks anywhere in it.
+std::string url_input(std::string_view text);
 
 // Trims characters with the Unicode White_Space property from both ends.
 std::string_view trim(std::string_view utf8);

@@ -52,6 +52,32 @@ std::vector<std::string> sorted(std::vector<std::string> tokens) {
     return tokens;
 }
 
+// The wanted list and the active adapter's setting, as an apply finds them before its change.
+struct ApplyPlan {
+    std::string wanted;
+    ActiveSetting current;
+    AdapterDns snapshot;
+};
+
+Result<ApplyPlan, DnsError> plan_apply(DnsBackend& backend,
+                                       const std::vector<std::string>& service_servers) {
+    std::string wanted = join_trimmed(service_servers);
+    if (wanted.empty()) {
+        return fail(DnsError::internal("سرور DNS نامعتبر است"));
+    }
+    auto current = read_active_setting(backend);
+    if (!current) {
+        return fail(std::move(current).error());
+    }
+    // Already exactly the service's servers: a restore should give automatic DNS, not these.
+    std::optional<std::string> previous = current->servers;
+    if (previous && sorted(split_servers(*previous)) == sorted(split_servers(wanted))) {
+        previous.reset();
+    }
+    AdapterDns snapshot{current->adapter.guid, current->adapter.friendly_name, std::move(previous)};
+    return ApplyPlan{std::move(wanted), std::move(current).value(), std::move(snapshot)};
+}
+
 }  // namespace
 
 std::vector<std::string> split_servers(std::string_view list) {
@@ -85,28 +111,25 @@ Result<bool, DnsError> dns_applied(DnsBackend& backend,
 
 Result<AppliedDns, DnsError> dns_apply(DnsBackend& backend,
                                        const std::vector<std::string>& service_servers) {
-    const std::string wanted = join_trimmed(service_servers);
-    if (wanted.empty()) {
-        return fail(DnsError::internal("سرور DNS نامعتبر است"));
+    auto plan = plan_apply(backend, service_servers);
+    if (!plan) {
+        return fail(std::move(plan).error());
     }
-    auto current = read_active_setting(backend);
-    if (!current) {
-        return fail(std::move(current).error());
-    }
-    const AdapterDns& adapter = current->adapter;
-
-    // Already exactly the service's servers: a restore should give automatic DNS, not these.
-    std::optional<std::string> previous = current->servers;
-    if (previous && sorted(split_servers(*previous)) == sorted(split_servers(wanted))) {
-        previous.reset();
-    }
-
-    if (auto set = backend.set_dns(adapter.guid, wanted); !set) {
-        (void)backend.set_dns(adapter.guid, current->servers);
+    const std::string& guid = plan->snapshot.guid;
+    if (auto set = backend.set_dns(guid, plan->wanted); !set) {
+        (void)backend.set_dns(guid, plan->current.servers);
         return fail(std::move(set).error());
     }
-    return AppliedDns{AdapterDns{adapter.guid, adapter.friendly_name, std::move(previous)},
-                      std::move(current->servers)};
+    return AppliedDns{std::move(plan->snapshot), std::move(plan->current.servers)};
+}
+
+Result<AdapterDns, DnsError> snapshot_before_apply(
+    DnsBackend& backend, const std::vector<std::string>& service_servers) {
+    auto plan = plan_apply(backend, service_servers);
+    if (!plan) {
+        return fail(std::move(plan).error());
+    }
+    return std::move(plan->snapshot);
 }
 
 bool contains_any_server(const std::vector<std::string>& list,

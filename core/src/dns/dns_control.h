@@ -45,6 +45,12 @@ struct AppliedDns {
 Result<AppliedDns, DnsError> dns_apply(DnsBackend& backend,
                                        const std::vector<std::string>& service_servers);
 
+// The snapshot that dns_apply with these servers would report if it ran now, without changing
+// anything: what a caller records before the apply, so that the change can always be undone.
+// Fails as dns_apply does before its change.
+Result<AdapterDns, DnsError> snapshot_before_apply(DnsBackend& backend,
+                                                   const std::vector<std::string>& service_servers);
+
 // Whether some non-blank entry of the list, trimmed, equals some entry of the service servers,
 // trimmed.
 bool contains_any_server(const std::vector<std::string>& list,

@@ -46,7 +46,7 @@ Result<std::string, dns::DnsError> write_elevation_request(
     if (!text) {
         return fail(std::move(text).error());
     }
-    if (auto written = state::write_file(request_path, *text); !written) {
+    if (auto written = state::write_file_atomically(request_path, *text); !written) {
         return fail(dns::DnsError::internal(std::move(written).error().description));
     }
     return sha256_hex(*text);

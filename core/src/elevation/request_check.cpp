@@ -27,8 +27,10 @@ bool is_result_file_name(const std::filesystem::path& name) {
            text.ends_with(suffix) && is_uuid_v4(std::string_view(text).substr(prefix.size(), 36));
 }
 
+}  // namespace
+
 // Blank entries are what dns_apply drops; every other entry must be an address.
-bool servers_are_addresses(const std::vector<std::string>& servers) {
+bool apply_servers_acceptable(const std::vector<std::string>& servers) {
     std::size_t addresses = 0;
     for (const auto& server : servers) {
         const std::string_view trimmed = text::trim(server);
@@ -41,8 +43,6 @@ bool servers_are_addresses(const std::vector<std::string>& servers) {
     }
     return true;
 }
-
-}  // namespace
 
 Status<dns::DnsError> validate_elevation_request(const ElevationRequest& request,
                                                  std::string_view nonce,
@@ -57,7 +57,7 @@ Status<dns::DnsError> validate_elevation_request(const ElevationRequest& request
         return fail(invalid_result_path());
     }
     if (request.op == ElevationOp::Apply) {
-        if (!servers_are_addresses(request.servers)) {
+        if (!apply_servers_acceptable(request.servers)) {
             return fail(invalid_servers());
         }
     } else if (request.snapshot && !dns::snapshot_is_valid(*request.snapshot)) {

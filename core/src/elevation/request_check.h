@@ -5,7 +5,9 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/result.h"
 #include "dns/dns_error.h"
@@ -17,13 +19,16 @@ namespace veldrix::elevation {
 // may hold any number: the request file's size bounds it.
 inline constexpr std::size_t kMaxServers = 8;
 
+// Whether the helper accepts these servers for an apply: every entry that is not blank is an IPv4
+// or IPv6 address apart from white space around it, and there are at most kMaxServers of them.
+bool apply_servers_acceptable(const std::vector<std::string>& servers);
+
 // Fails with Internal:
 // - "nonce نامعتبر است" when the request's nonce is not byte for byte the command line's;
 // - "مسیر نتیجه نامعتبر است" unless both paths are absolute and the result path is
 //   "result-<version-4 UUID>.json" directly in the request file's folder;
-// - for an apply, "سرور DNS نامعتبر است" unless every entry that is not blank is an IPv4 or IPv6
-//   address apart from white space around it, and there are at most kMaxServers of them (blank
-//   entries, and a list without any other, are left to the apply, which drops or refuses them);
+// - for an apply, "سرور DNS نامعتبر است" unless apply_servers_acceptable (blank entries, and a
+//   list without any other, are left to the apply, which drops or refuses them);
 // - for a restore with a snapshot, "سرور DNS نامعتبر است" unless its list is absent (automatic)
 //   or IP addresses separated by commas or blanks (snapshot_is_valid). Its guid is left to the
 //   restore, which fails with the GUID parser's text.

@@ -21,9 +21,6 @@ Result<std::string, FileError> read_file(const std::filesystem::path& path);
 // data folder is never shared with other users.
 Status<FileError> create_data_folder(const std::filesystem::path& folder);
 
-// Creates or truncates the file and writes the bytes.
-Status<FileError> write_file(const std::filesystem::path& path, std::string_view bytes);
-
 // Creates a file that must not exist yet (never opens an existing file or a link), writes the bytes
 // and flushes them to the disk before returning, so that a later rename publishes complete content.
 // A file it created is removed again when a later step fails.
@@ -33,6 +30,12 @@ Status<FileError> write_new_file_flushed(const std::filesystem::path& path, std:
 // On Windows, where a file open elsewhere cannot be replaced, a file held for a moment by a reader
 // or another replace is waited for briefly (reading waits the same way).
 Status<FileError> replace_file(const std::filesystem::path& from, const std::filesystem::path& to);
+
+// Writes the bytes to a new file beside `path` (its name with a unique part before the extension,
+// then ".tmp") and renames that over `path`: readers find the old or the new content, never a part,
+// and a link at `path` is replaced, never followed. The folder must exist. On failure `path` keeps
+// its old content and no new file is left behind.
+Status<FileError> write_file_atomically(const std::filesystem::path& path, std::string_view bytes);
 
 // Best effort; a missing file is no error.
 void remove_file(const std::filesystem::path& path);

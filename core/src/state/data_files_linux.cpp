@@ -32,15 +32,15 @@ Status<FileError> write_all(int fd, std::string_view bytes, const fs::path& path
     return {};
 }
 
-Status<FileError> write_through(OwnedDescriptor& file, std::string_view bytes, const fs::path& path,
-                                bool flush) {
+Status<FileError> write_flushed(OwnedDescriptor& file, std::string_view bytes,
+                                const fs::path& path) {
     if (file.get() < 0) {
         return fail(os_failure("cannot create", path, errno));
     }
     if (auto written = write_all(file.get(), bytes, path); !written) {
         return written;
     }
-    if (flush && ::fsync(file.get()) != 0) {
+    if (::fsync(file.get()) != 0) {
         return fail(os_failure("cannot flush", path, errno));
     }
     if (!file.close()) {
@@ -73,16 +73,11 @@ Result<std::string, FileError> read_file(const fs::path& path) {
     }
 }
 
-Status<FileError> write_file(const fs::path& path, std::string_view bytes) {
-    OwnedDescriptor file(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
-    return write_through(file, bytes, path, false);
-}
-
 Status<FileError> write_new_file_flushed(const fs::path& path, std::string_view bytes) {
     OwnedDescriptor file(
         ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
     const bool created = file.get() >= 0;
-    auto written = write_through(file, bytes, path, true);
+    auto written = write_flushed(file, bytes, path);
     if (!written && created) {
         ::unlink(path.c_str());
     }

@@ -64,8 +64,8 @@ bool retry_while_held(const fs::path& path, Attempt attempt) {
     }
 }
 
-Status<FileError> write_through(const OwnedHandle& file, std::string_view bytes,
-                                const fs::path& path, bool flush) {
+Status<FileError> write_flushed(const OwnedHandle& file, std::string_view bytes,
+                                const fs::path& path) {
     if (!file.valid()) {
         return fail(os_failure("cannot create", path, GetLastError()));
     }
@@ -77,7 +77,7 @@ Status<FileError> write_through(const OwnedHandle& file, std::string_view bytes,
         }
         bytes.remove_prefix(written);
     }
-    if (flush && !FlushFileBuffers(file.get())) {
+    if (!FlushFileBuffers(file.get())) {
         return fail(os_failure("cannot flush", path, GetLastError()));
     }
     return {};
@@ -111,12 +111,6 @@ Result<std::string, FileError> read_file(const fs::path& path) {
     }
 }
 
-Status<FileError> write_file(const fs::path& path, std::string_view bytes) {
-    OwnedHandle file(CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
-                                 CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-    return write_through(file, bytes, path, false);
-}
-
 Status<FileError> write_new_file_flushed(const fs::path& path, std::string_view bytes) {
     Status<FileError> written;
     {
@@ -126,7 +120,7 @@ Status<FileError> write_new_file_flushed(const fs::path& path, std::string_view 
         if (!file.valid()) {
             return fail(os_failure("cannot create", path, GetLastError()));
         }
-        written = write_through(file, bytes, path, true);
+        written = write_flushed(file, bytes, path);
     }
     if (!written) {
         DeleteFileW(path.c_str());

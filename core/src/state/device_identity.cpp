@@ -19,7 +19,7 @@ Result<std::string, StoreError> load_or_create_device_id(const std::filesystem::
     if (auto created = create_data_folder(data_folder); !created) {
         return fail(StoreError::Io{created.error().description});
     }
-    if (auto written = write_file(file, identity); !written) {
+    if (auto written = write_file_atomically(file, identity); !written) {
         return fail(StoreError::Io{written.error().description});
     }
     return identity;

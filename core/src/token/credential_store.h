@@ -20,7 +20,8 @@ class CredentialStore {
 public:
     virtual ~CredentialStore() = default;
 
-    // The stored token, unchanged; nothing when none is stored.
+    // The stored token's bytes, unchanged and unchecked (see is_sendable_token); nothing when none
+    // is stored.
     virtual Result<std::optional<std::string>, StoreError> get() = 0;
     // Creates the credential or replaces the stored token.
     virtual Status<StoreError> set(std::string_view token) = 0;
@@ -33,5 +34,9 @@ public:
 std::shared_ptr<CredentialStore> make_platform_credential_store();
 
 inline constexpr std::string_view kTokenCredentialName = "Veldrix/AppToken";
+
+// Whether a request can carry the token in its Authorization header: valid UTF-8 without a control
+// character (a tab aside). A stored token that cannot be sent is no sign-in at all.
+bool is_sendable_token(std::string_view token);
 
 }  // namespace veldrix::token

@@ -2,8 +2,6 @@
 
 #include <libsecret/secret.h>
 
-#include "common/text.h"
-
 namespace veldrix::token {
 namespace {
 
@@ -70,11 +68,7 @@ Result<std::optional<std::string>, StoreError> SecretServiceCredentialStore::get
     }
     gsize length = 0;
     const gchar* bytes = secret_value_get(secret.value, &length);
-    std::string token(bytes, length);
-    if (!text::is_valid_utf8(token)) {
-        return fail(StoreError::Io{"the stored token is not valid UTF-8"});
-    }
-    return std::optional<std::string>(std::move(token));
+    return std::optional<std::string>(std::string(bytes, length));
 }
 
 Status<StoreError> SecretServiceCredentialStore::set(std::string_view token) {

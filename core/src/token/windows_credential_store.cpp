@@ -3,7 +3,6 @@
 #include <vector>
 
 #include "common/platform.h"
-#include "common/text.h"
 
 namespace veldrix::token {
 
@@ -28,9 +27,6 @@ Result<std::optional<std::string>, StoreError> WindowsCredentialStore::get() {
     std::string bytes(reinterpret_cast<const char*>(credential->CredentialBlob),
                       credential->CredentialBlobSize);
     api_.free(credential);
-    if (!text::is_valid_utf8(bytes)) {
-        return fail(StoreError::Io{"the stored token is not valid UTF-8"});
-    }
     return std::optional<std::string>(std::move(bytes));
 }
 

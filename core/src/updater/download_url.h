@@ -29,9 +29,10 @@ enum class UrlRefusal {
     NotAllowed,  // not https, or another host than the API base URL's
 };
 
-// Accepts an https URL whose host equals the API base URL's host (ASCII letters compared in lower
-// case; an API base without a host matches nothing). Port, user information, path, query and
-// fragment are not compared.
+// Both texts are read as a standard URL parser reads them. Accepts an https URL whose host equals
+// the API base URL's host, both in their standard form (lower case, international names in ASCII;
+// an API base without a host matches nothing). Port, user information, path, query and fragment
+// are not compared; the accepted URL holds no user information, so the download sends none.
 Result<DownloadUrl, UrlRefusal> check_download_url(std::string_view url, std::string_view api_base);
 
 }  // namespace veldrix::updater

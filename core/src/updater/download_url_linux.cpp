@@ -1,10 +1,12 @@
 #include <curl/curl.h>
+#include <idn2.h>
 
 #include <optional>
 #include <string>
 
 #include "updater/download_url.h"
 #include "updater/download_url_parsed.h"
+#include "updater/standard_url_text.h"
 
 namespace veldrix::updater {
 namespace {
@@ -31,20 +33,60 @@ std::string ascii_lower(std::string text) {
     return text;
 }
 
+bool is_ascii(std::string_view text) {
+    for (const char c : text) {
+        if (static_cast<unsigned char>(c) >= 0x80) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// A host as a standard URL parser writes it: a domain in lower case and, when it has letters
+// beyond ASCII, in its ASCII form (IDNA, non-transitional, as browsers map names today).
+std::optional<std::string> standard_host(const std::string& host) {
+    if (is_ascii(host)) {
+        return ascii_lower(host);
+    }
+    char* ascii = nullptr;
+    if (idn2_lookup_u8(reinterpret_cast<const uint8_t*>(host.c_str()),
+                       reinterpret_cast<uint8_t**>(&ascii),
+                       IDN2_NFC_INPUT | IDN2_NONTRANSITIONAL) != IDN2_OK) {
+        return std::nullopt;
+    }
+    std::string text(ascii);
+    idn2_free(ascii);
+    return text;
+}
+
 // Any scheme parses, so that an address of another scheme is refused as not allowed rather than
-// as unreadable.
+// as unreadable. The host is written back in its standard form, so that the download connects
+// to the very name that was compared.
 std::shared_ptr<DownloadUrl::Parsed> parse(std::string_view text) {
     auto parsed = std::make_shared<DownloadUrl::Parsed>();
-    if (!parsed->handle ||
-        curl_url_set(parsed->handle.get(), CURLUPART_URL, std::string(text).c_str(),
-                     CURLU_NON_SUPPORT_SCHEME) != CURLUE_OK) {
+    CURLU* handle = parsed->handle.get();
+    if (!handle || curl_url_set(handle, CURLUPART_URL, standard_url_text(text).c_str(),
+                                CURLU_NON_SUPPORT_SCHEME) != CURLUE_OK) {
         return nullptr;
+    }
+    if (const auto host = part_of(handle, CURLUPART_HOST)) {
+        const auto standard = standard_host(*host);
+        if (!standard || (*standard != *host && curl_url_set(handle, CURLUPART_HOST,
+                                                             standard->c_str(), 0) != CURLUE_OK)) {
+            return nullptr;
+        }
     }
     return parsed;
 }
 
 std::string host_of(const DownloadUrl::Parsed& parsed) {
-    return ascii_lower(part_of(parsed.handle.get(), CURLUPART_HOST).value_or(""));
+    return part_of(parsed.handle.get(), CURLUPART_HOST).value_or("");
+}
+
+// The download sends no credentials, whatever user information the address holds.
+bool drop_user_information(DownloadUrl::Parsed& parsed) {
+    return curl_url_set(parsed.handle.get(), CURLUPART_USER, nullptr, 0) == CURLUE_OK &&
+           curl_url_set(parsed.handle.get(), CURLUPART_PASSWORD, nullptr, 0) == CURLUE_OK;
 }
 
 }  // namespace
@@ -73,6 +115,9 @@ Result<DownloadUrl, UrlRefusal> check_download_url(std::string_view url,
     if (part_of(parsed->handle.get(), CURLUPART_SCHEME) != "https" || api_host.empty() ||
         host != api_host) {
         return fail(UrlRefusal::NotAllowed);
+    }
+    if (!drop_user_information(*parsed)) {
+        return fail(UrlRefusal::Unparsable);
     }
     return DownloadUrl(parsed);
 }

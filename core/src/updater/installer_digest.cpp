@@ -30,12 +30,13 @@ bool digest_matches(std::string_view actual_hex, std::string_view expected) {
 
 Result<InstallerFile, UpdateError> verify_installer_sha256(const std::filesystem::path& installer,
                                                            std::string_view expected) {
-    std::string bytes;
-    auto file = InstallerFile::open_and_read(installer, bytes);
+    Sha256 digest;
+    auto file = InstallerFile::open_and_read(
+        installer, [&digest](std::string_view bytes) { digest.add(bytes); });
     if (!file) {
         return fail(UpdateError{UpdateError::ReadFailed{std::move(file).error()}});
     }
-    if (digest_matches(sha256_hex(bytes), expected)) {
+    if (digest_matches(hex_of(digest.finish()), expected)) {
         return std::move(file).value();
     }
     file->release();

@@ -5,8 +5,10 @@
 // write.
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "common/result.h"
@@ -15,9 +17,10 @@ namespace veldrix::updater {
 
 class InstallerFile {
 public:
-    // Opens the file and reads it whole into `bytes`; fails with the system's text.
-    static Result<InstallerFile, std::string> open_and_read(const std::filesystem::path& path,
-                                                            std::string& bytes);
+    // Opens the file and hands its bytes, in order, to `take` a piece at a time (64 KiB at most),
+    // so that memory stays bounded whatever the file's size; fails with the system's text.
+    static Result<InstallerFile, std::string> open_and_read(
+        const std::filesystem::path& path, const std::function<void(std::string_view)>& take);
 
     const std::filesystem::path& path() const { return path_; }
     // Lets others change or delete the file again.

@@ -9,13 +9,12 @@
 
 namespace veldrix::updater {
 
-Result<InstallerFile, std::string> InstallerFile::open_and_read(const std::filesystem::path& path,
-                                                                std::string& bytes) {
+Result<InstallerFile, std::string> InstallerFile::open_and_read(
+    const std::filesystem::path& path, const std::function<void(std::string_view)>& take) {
     OwnedDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     if (file.get() < 0) {
         return fail(std::string(std::strerror(errno)));
     }
-    bytes.clear();
     char buffer[64 * 1024];
     for (;;) {
         const ssize_t got = ::read(file.get(), buffer, sizeof buffer);
@@ -28,7 +27,7 @@ Result<InstallerFile, std::string> InstallerFile::open_and_read(const std::files
         if (got == 0) {
             break;
         }
-        bytes.append(buffer, static_cast<std::size_t>(got));
+        take(std::string_view(buffer, static_cast<std::size_t>(got)));
     }
     // The private folder keeps others out; nothing needs to stay open.
     return InstallerFile(path, nullptr);

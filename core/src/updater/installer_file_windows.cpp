@@ -5,8 +5,8 @@
 
 namespace veldrix::updater {
 
-Result<InstallerFile, std::string> InstallerFile::open_and_read(const std::filesystem::path& path,
-                                                                std::string& bytes) {
+Result<InstallerFile, std::string> InstallerFile::open_and_read(
+    const std::filesystem::path& path, const std::function<void(std::string_view)>& take) {
     // Read sharing only: starting the installer reads it, but nobody may write, rename or delete
     // it while this handle is open.
     const HANDLE handle = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
@@ -15,7 +15,6 @@ Result<InstallerFile, std::string> InstallerFile::open_and_read(const std::files
         return fail(platform::system_error_text(GetLastError()));
     }
     std::shared_ptr<void> lock(handle, &CloseHandle);
-    bytes.clear();
     char buffer[64 * 1024];
     for (;;) {
         DWORD got = 0;
@@ -25,7 +24,7 @@ Result<InstallerFile, std::string> InstallerFile::open_and_read(const std::files
         if (got == 0) {
             break;
         }
-        bytes.append(buffer, got);
+        take(std::string_view(buffer, got));
     }
     return InstallerFile(path, std::move(lock));
 }

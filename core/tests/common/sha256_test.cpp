@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace veldrix {
@@ -29,6 +30,20 @@ TEST(Sha256, KnownVectors) {
     for (const auto& c : cases) {
         EXPECT_EQ(sha256_hex(c.input), c.digest) << c.input.substr(0, 20);
     }
+}
+
+TEST(Sha256, PiecesGiveTheDigestOfTheWhole) {
+    const std::string whole = std::string(100000, 'a') + std::string(1, '\0') + "abc";
+    for (const std::size_t piece :
+         {std::size_t{1}, std::size_t{63}, std::size_t{64}, std::size_t{65536}, whole.size()}) {
+        Sha256 hash;
+        hash.add("");
+        for (std::size_t at = 0; at < whole.size(); at += piece) {
+            hash.add(std::string_view(whole).substr(at, piece));
+        }
+        EXPECT_EQ(hex_of(hash.finish()), sha256_hex(whole)) << piece;
+    }
+    EXPECT_EQ(hex_of(Sha256().finish()), sha256_hex(""));
 }
 
 TEST(Sha256, HexIsTheDigestInLowerCase) {

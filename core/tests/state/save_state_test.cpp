@@ -37,6 +37,12 @@ std::vector<WriteCase> write_cases() {
     automatic.applied = dns::AdapterDns{"{G}", "Ethernet", std::nullopt};
     automatic.known_servers = {"10.0.0.1", "10.0.0.2"};
 
+    // A connect under way: its key follows the five every reader knows.
+    AppState pending;
+    pending.known_servers = {"10.0.0.1"};
+    pending.pending_apply =
+        PendingApply{dns::AdapterDns{"{G}", "Ethernet", "192.168.1.1"}, {"10.0.0.1"}};
+
     return {
         {"default_state", AppState{},
          "{\n"
@@ -77,6 +83,26 @@ std::vector<WriteCase> write_cases() {
          "    \"10.0.0.1\",\n"
          "    \"10.0.0.2\"\n"
          "  ]\n"
+         "}"},
+        {"pending_apply", pending,
+         "{\n"
+         "  \"connected\": false,\n"
+         "  \"applied\": null,\n"
+         "  \"servers\": [],\n"
+         "  \"applied_at\": null,\n"
+         "  \"known_servers\": [\n"
+         "    \"10.0.0.1\"\n"
+         "  ],\n"
+         "  \"pending_apply\": {\n"
+         "    \"snapshot\": {\n"
+         "      \"guid\": \"{G}\",\n"
+         "      \"friendly_name\": \"Ethernet\",\n"
+         "      \"name_servers\": \"192.168.1.1\"\n"
+         "    },\n"
+         "    \"servers\": [\n"
+         "      \"10.0.0.1\"\n"
+         "    ]\n"
+         "  }\n"
          "}"},
     };
 }

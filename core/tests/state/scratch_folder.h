@@ -28,10 +28,14 @@ protected:
     }
 
     const std::filesystem::path& data_folder() const { return data_; }
+    // Beside the data folder, not in it.
+    std::filesystem::path outside(std::string_view name) const {
+        return root_ / platform::path_from_utf8(name);
+    }
 
     void put(std::string_view name, std::string_view bytes) {
         std::filesystem::create_directories(data_);
-        ASSERT_TRUE(write_file(data_ / name, bytes).ok());
+        ASSERT_TRUE(write_file_atomically(data_ / name, bytes).ok());
     }
     std::string bytes_of(std::string_view name) const {
         auto content = read_file(data_ / name);

@@ -80,7 +80,8 @@ TEST_F(SecretServiceItem, AnotherStoreOfTheSameNameFindsTheToken) {
     EXPECT_EQ(unrelated.get().value_or("error"), std::nullopt);
 }
 
-TEST_F(SecretServiceItem, ASecretThatIsNotUtf8IsAFileErrorAndStaysStored) {
+// Whether it can be sent is the reader's question (is_sendable_token).
+TEST_F(SecretServiceItem, ASecretThatIsNotUtf8IsGivenBackByteForByteAndStaysStored) {
     GHashTable* attributes =
         secret_attributes_build(schema(), Store::kTargetAttribute, target_.c_str(),
                                 Store::kUserAttribute, Store::kUserName, nullptr);
@@ -95,9 +96,9 @@ TEST_F(SecretServiceItem, ASecretThatIsNotUtf8IsAFileErrorAndStaysStored) {
     g_hash_table_unref(attributes);
 
     auto token = store_.get();
-    ASSERT_FALSE(token.ok());
-    ASSERT_NE(token.error().io(), nullptr);
-    EXPECT_EQ(token.error().display_text().rfind("خطای فایل: ", 0), 0u);
+    ASSERT_TRUE(token.ok()) << token.error().display_text();
+    EXPECT_EQ(*token, std::optional<std::string>("a\xFF\xFE"
+                                                 "b"));
 
     GList* found = items();
     EXPECT_EQ(g_list_length(found), 1u);

@@ -49,7 +49,8 @@ TEST_F(WindowsCredential, AnotherStoreOfTheSameNameFindsTheToken) {
     EXPECT_EQ(other.get().value_or(std::nullopt), std::optional<std::string>("shared"));
 }
 
-TEST_F(WindowsCredential, ABlobThatIsNotUtf8IsAFileErrorAndStaysStored) {
+// Whether it can be sent is the reader's question (is_sendable_token).
+TEST_F(WindowsCredential, ABlobThatIsNotUtf8IsGivenBackByteForByteAndStaysStored) {
     BYTE bytes[] = {'a', 0xFF, 0xFE, 'b'};
     std::wstring user = L"Veldrix";
     CREDENTIALW planted{};
@@ -62,9 +63,9 @@ TEST_F(WindowsCredential, ABlobThatIsNotUtf8IsAFileErrorAndStaysStored) {
     ASSERT_TRUE(CredWriteW(&planted, 0));
 
     auto token = store_.get();
-    ASSERT_FALSE(token.ok());
-    ASSERT_NE(token.error().io(), nullptr);
-    EXPECT_EQ(token.error().display_text().rfind("خطای فایل: ", 0), 0u);
+    ASSERT_TRUE(token.ok()) << token.error().display_text();
+    EXPECT_EQ(*token, std::optional<std::string>("a\xFF\xFE"
+                                                 "b"));
 
     PCREDENTIALW credential = nullptr;
     ASSERT_TRUE(CredReadW(target_.c_str(), CRED_TYPE_GENERIC, 0, &credential));

@@ -49,6 +49,9 @@ TEST(CheckDownloadUrl, RefusesOtherSchemesAndHosts) {
         "https://127.0.0.1%2F@evil.example/Veldrix-1.0.15.exe",
         "https://evil.example#@127.0.0.1/Veldrix-1.0.15.exe",
         "https://evil.example?@127.0.0.1/Veldrix-1.0.15.exe",
+        // A backslash ends the host of an https URL, as a slash does.
+        "https://evil.example\\@127.0.0.1/Veldrix-1.0.15.exe",
+        "https://127.0.0.1./Veldrix-1.0.15.exe",
     };
     for (const auto& url : cases) {
         EXPECT_EQ(outcome_of(url), Outcome::NotAllowed) << url;
@@ -62,19 +65,68 @@ TEST(CheckDownloadUrl, RefusesWhatIsNoAbsoluteUrlAsUnreadable) {
         "",
         "/downloads/Veldrix-1.0.15.exe",
         "Veldrix-1.0.15.exe",
-        "https:127.0.0.1/x.exe",
+        "https://",
+        "https://127.0.0.1:65536/x.exe",
+        "https://127.0 .0.1/x.exe",
+        // A name that has no ASCII form.
+        "https://b�cher.example/x.exe",
     };
     for (const auto& url : cases) {
         EXPECT_EQ(outcome_of(url), Outcome::Unparsable) << url;
     }
 }
 
-// Readers of URLs disagree about a backslash before "@"; whichever reading the check takes, the
-// download takes the same one, as it fetches the very URL that was checked.
-TEST(CheckDownloadUrl, KeepsTheReadingThatWasChecked) {
-    auto checked = check_download_url("https://evil.example\\@127.0.0.1/x.exe", kApiBase);
-    ASSERT_TRUE(checked.ok());
-    EXPECT_NE(checked->text().find("@127.0.0.1/x.exe"), std::string::npos);
+// What the check accepts is the URL the download fetches: read as a standard URL parser reads it,
+// the host in its standard form, and without the user information.
+TEST(CheckDownloadUrl, ReadsTheAddressAsAStandardParserDoes) {
+    struct Case {
+        std::string url;
+        std::string api_base;
+        std::string fetched;
+    };
+    const std::string base = kApiBase;
+    const std::vector<Case> cases{
+        // Blanks are percent-encoded; tabs and line breaks inside, and blanks around, go.
+        {"https://127.0.0.1/downloads/Veldrix- 1.0.15.exe", base,
+         "https://127.0.0.1/downloads/Veldrix-%201.0.15.exe"},
+        {" https://127.0.0.1/x.exe\n", base, "https://127.0.0.1/x.exe"},
+        {"https://127.0.\t0.1/down\tloads/x\r\n.exe", base, "https://127.0.0.1/downloads/x.exe"},
+        // Backslashes are slashes in an https URL's path, and any run of either opens the host.
+        {"https://127.0.0.1\\downloads\\x.exe", base, "https://127.0.0.1/downloads/x.exe"},
+        {"https:\\\\127.0.0.1/x.exe", base, "https://127.0.0.1/x.exe"},
+        {"https:127.0.0.1/x.exe", base, "https://127.0.0.1/x.exe"},
+        {"https:///127.0.0.1/x.exe", base, "https://127.0.0.1/x.exe"},
+        // What a standard parser percent-encodes in the path, query and fragment.
+        {"https://127.0.0.1/ä\"<>`{}|.exe?q=a b'`#f g`", base,
+         "https://127.0.0.1/%C3%A4%22%3C%3E%60%7B%7D|.exe?q=a%20b%27`#f%20g%60"},
+        // User information never reaches the download.
+        {"https://user:secret@127.0.0.1/x.exe", base, "https://127.0.0.1/x.exe"},
+        {"https://us er:se\"cret@x@127.0.0.1:8443/x.exe", base, "https://127.0.0.1:8443/x.exe"},
+        // Hosts: lower case, percent-decoded, IPv4 in its usual form, names in their ASCII form.
+        {"HTTPS://API.Veldrix.example/x.exe", "https://api.veldrix.EXAMPLE",
+         "https://api.veldrix.example/x.exe"},
+        {"https://api.veldrix.%45xample/x.exe", "https://api.veldrix.example",
+         "https://api.veldrix.example/x.exe"},
+        {"https://0x7f.0.0.1/x.exe", base, "https://127.0.0.1/x.exe"},
+        {"https://2130706433/x.exe", base, "https://127.0.0.1/x.exe"},
+        {"https://BÜCHER.example/x.exe", "https://xn--bcher-kva.example",
+         "https://xn--bcher-kva.example/x.exe"},
+        {"https://xn--bcher-kva.EXAMPLE/x.exe", "https://bücher.example",
+         "https://xn--bcher-kva.example/x.exe"},
+        {"https://b%C3%BCcher.example/x.exe", "https://xn--bcher-kva.example",
+         "https://xn--bcher-kva.example/x.exe"},
+        // Full-width letters are their ASCII letters.
+        {"https://Ｂücher.example/x.exe", "https://xn--bcher-kva.example",
+         "https://xn--bcher-kva.example/x.exe"},
+    };
+    for (const auto& c : cases) {
+        auto checked = check_download_url(c.url, c.api_base);
+        if (!checked) {
+            ADD_FAILURE() << "refused: " << c.url;
+            continue;
+        }
+        EXPECT_EQ(checked->text(), c.fetched) << c.url;
+    }
 }
 
 }  // namespace

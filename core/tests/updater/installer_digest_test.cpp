@@ -77,6 +77,28 @@ TEST_F(InstallerDigest, AnUnreadableFileIsAReadFailure) {
     ASSERT_FALSE(checked.ok());
     EXPECT_TRUE(checked.error().is<UpdateError::ReadFailed>());
     EXPECT_FALSE(std::get<UpdateError::ReadFailed>(checked.error().kind).text.empty());
+
+    // Opened but not readable: what stands at the path stays.
+    const auto folder = at("Veldrix-1.0.16.exe");
+    std::filesystem::create_directory(folder);
+    checked = verify_installer_sha256(folder, digest_);
+    ASSERT_FALSE(checked.ok());
+    EXPECT_TRUE(checked.error().is<UpdateError::ReadFailed>());
+    EXPECT_TRUE(std::filesystem::is_directory(folder));
+}
+
+TEST_F(InstallerDigest, AFileOfManyPiecesHasTheDigestOfItsWholeContent) {
+    std::string bytes(1024 * 1024 + 7, '\0');
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        bytes[i] = static_cast<char>(i * 31 + i / 4099);
+    }
+    write_bytes(installer_, bytes);
+    EXPECT_TRUE(verify_installer_sha256(installer_, sha256_hex(bytes)).ok());
+    std::string changed = bytes;
+    changed.back() = static_cast<char>(changed.back() + 1);
+    write_bytes(installer_, changed);
+    EXPECT_FALSE(verify_installer_sha256(installer_, sha256_hex(bytes)).ok());
+    EXPECT_FALSE(std::filesystem::exists(installer_));
 }
 
 }  // namespace

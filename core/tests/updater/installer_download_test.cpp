@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -7,7 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "common/owned_file.h"
 #include "common/sha256.h"
+#include "scoped_variable.h"
 #include "scratch_folder.h"
 #include "service_standin.h"
 #include "updater/installer_download.h"
@@ -18,6 +23,7 @@ namespace {
 using standin::Fault;
 using standin::Installer;
 using standin::ServiceStandin;
+using testing::ScopedVariable;
 
 constexpr char kVersion[] = "1.0.15";
 
@@ -98,20 +104,40 @@ TEST_F(InstallerDownload, KeepsTheInstallerPrivate) {
 TEST_F(InstallerDownload, FailsAndLeavesNoFileOnABadAnswer) {
     const std::string bytes = installer_bytes(64 * 1024);
     const std::string path = ServiceStandin::installer_path(kVersion);
+    standin_->publish_release(kVersion, Installer{bytes});
+    // Once, to the installer itself: only a client that follows it would get the file.
+    const auto redirect_once = [this](int status) {
+        Fault fault = Fault::redirect(release_url(), status);
+        fault.times = 1;
+        return fault;
+    };
     const std::vector<std::pair<std::string, Fault>> cases{
-        {"redirect", Fault::redirect(path)},
-        {"moved permanently", Fault::redirect("https://127.0.0.1/elsewhere.exe", 301)},
+        {"found", redirect_once(302)},
+        {"moved permanently", redirect_once(301)},
+        {"temporary redirect", redirect_once(307)},
+        {"permanent redirect", redirect_once(308)},
         {"not found", Fault::respond(404, "{\"detail\": \"Not found.\"}")},
         {"server error", Fault::respond(500, "oops", "text/plain")},
         {"cut short", Fault::cut_off(200, bytes.substr(0, 1000))},
         {"dropped", Fault::of(Fault::Action::Drop)},
     };
     for (const auto& [name, fault] : cases) {
-        standin_->publish_release(kVersion, Installer{bytes});
+        standin_->clear_requests();
         standin_->set_fault(path, fault);
         EXPECT_FALSE(download(release_url()).ok()) << name;
         EXPECT_FALSE(std::filesystem::exists(installer_)) << name;
+        EXPECT_EQ(standin_->requests().size(), 1u) << name;
         standin_->clear_faults();
+    }
+}
+
+TEST_F(InstallerDownload, AnEmptyInstallerComesEmptyWithoutProgress) {
+    for (const bool announce_length : {true, false}) {
+        standin_->publish_release(kVersion, Installer{"", announce_length});
+        ASSERT_TRUE(download(release_url(), std::chrono::milliseconds(500)).ok())
+            << announce_length;
+        EXPECT_EQ(read_bytes(installer_), "");
+        EXPECT_TRUE(events_.empty());
     }
 }
 
@@ -151,13 +177,42 @@ TEST_F(InstallerDownload, TrustsOnlyTheAuthoritiesItWasGiven) {
     EXPECT_FALSE(std::filesystem::exists(installer_));
 }
 
-TEST_F(InstallerDownload, FetchesTheHostThatWasChecked) {
+TEST_F(InstallerDownload, SendsNoCredentialsThatTheAddressHolds) {
     standin_->publish_release(kVersion, Installer{"bytes"});
     const std::string url =
-        "https://evil.example\\@127.0.0.1:" + std::to_string(standin_->tls_port()) +
+        "https://user:secret@127.0.0.1:" + std::to_string(standin_->tls_port()) +
         ServiceStandin::installer_path(kVersion);
     ASSERT_TRUE(download(url).ok());
     EXPECT_EQ(read_bytes(installer_), "bytes");
+    const auto requests = standin_->requests();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_FALSE(requests[0].header("Authorization").has_value());
+}
+
+TEST_F(InstallerDownload, GoesNowhereButToTheServiceWhateverProxyTheSystemNames) {
+    standin_->publish_release(kVersion, Installer{"bytes"});
+    // A proxy that takes connections and never answers.
+    OwnedDescriptor proxy(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ASSERT_EQ(::bind(proxy.get(), reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(proxy.get(), 8), 0);
+    ASSERT_EQ(::getsockname(proxy.get(), reinterpret_cast<sockaddr*>(&address), &length), 0);
+    const std::string proxy_url = "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port));
+    std::vector<std::unique_ptr<ScopedVariable>> environment;
+    for (const char* name : {"https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"}) {
+        environment.push_back(std::make_unique<ScopedVariable>(name, proxy_url.c_str()));
+    }
+    for (const char* name : {"no_proxy", "NO_PROXY"}) {
+        environment.push_back(std::make_unique<ScopedVariable>(name, nullptr));
+    }
+
+    EXPECT_TRUE(download(release_url(), std::chrono::milliseconds(500)).ok());
+    EXPECT_EQ(standin_->requests().size(), 1u);
+    pollfd connection{proxy.get(), POLLIN, 0};
+    EXPECT_EQ(::poll(&connection, 1, 0), 0) << "the proxy was asked";
 }
 
 }  // namespace

@@ -7,7 +7,6 @@
 #include <fstream>
 #include <mutex>
 
-#include "api/http_client.h"
 #include "auth/url.h"
 #include "browser_sign_in.h"
 #include "call_with_recovery.h"
@@ -16,6 +15,7 @@
 #include "service_client.h"
 #include "service_standin.h"
 #include "session_file.h"
+#include "sign_in_page.h"
 #include "token/memory_credential_store.h"
 
 namespace veldrix::commands {
@@ -72,27 +72,14 @@ protected:
         return count;
     }
 
-    // The sign-in page the browser was sent to, followed as a browser would: the callback URL it
-    // sends the browser on to.
+    // The callback URL of the sign-in page the browser was sent to.
     std::string follow_sign_in_page(std::size_t which = 0) {
         std::string page_url;
         {
             std::lock_guard lock(mutex_);
             page_url = opened_.at(which);
         }
-        auto http = api::HttpClient::create("test").value();
-        auto page = http->send(
-            {api::HttpMethod::Get, page_url, {}, std::nullopt, api::RedirectSchemes::HttpOrHttps},
-            {});
-        EXPECT_TRUE(page && page->status == 200);
-        const auto start = page->body.find("veldrix://auth?");
-        const auto end = page->body.find('"', start);
-        std::string callback = page->body.substr(start, end - start);
-        for (auto at = callback.find("&amp;"); at != std::string::npos;
-             at = callback.find("&amp;")) {
-            callback.replace(at, 5, "&");
-        }
-        return callback;
+        return commands::follow_sign_in_page(page_url);
     }
     void deliver(const std::string& callback_url) {
         handle_login_callback(app_, context_, pool_, auth::parse_url(callback_url).value());
@@ -289,6 +276,25 @@ TEST_F(AccountFlows, SignsInThroughTheBrowserAndTheCallback) {
     EXPECT_EQ(run("session").value(), session_user_json(user_));
 }
 
+// A link at the user file's name, pointing out of the data folder: the sign-in replaces the link
+// and leaves the file it points to as it was.
+TEST_F(AccountFlows, ASignInReplacesALinkAtTheUserFileNeverWritingThroughIt) {
+    const fs::path elsewhere = data_dir_.string() + "-elsewhere";
+    std::ofstream(elsewhere, std::ios::binary) << "not the program's";
+    fs::create_symlink(elsewhere, data_dir_ / kSessionFileName);
+
+    ASSERT_TRUE(run("begin_browser_login"));
+    deliver(follow_sign_in_page());
+    ASSERT_TRUE(app_.wait_for_events(1));
+    EXPECT_EQ(app_.events()[0].name, "auth-success");
+
+    EXPECT_FALSE(fs::is_symlink(data_dir_ / kSessionFileName));
+    EXPECT_EQ(load_session(data_dir_), user_);
+    std::ifstream kept(elsewhere, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "not the program's");
+    fs::remove(elsewhere);
+}
+
 TEST_F(AccountFlows, StoringASignInWaitsForAClearingOfTheOldOne) {
     ASSERT_TRUE(run("begin_browser_login"));
     const std::string callback = follow_sign_in_page();
@@ -328,9 +334,16 @@ TEST_F(AccountFlows, RejectsForgedOrUnreadableCallbacksAndKeepsThePendingSignIn)
     for (char& c : upper) {
         c = char(std::toupper(static_cast<unsigned char>(c)));
     }
+    // Same length and same bytes, nothing less: the pending state as a prefix, a prefix of it, and
+    // one that differs only in its last characters are all refused.
+    const std::string last_two_differ =
+        state.substr(0, 30) + (state.substr(30) == "00" ? "11" : "00");
     const std::string rejected[] = {
         with_state(callback, "forged"),
         with_state(callback, upper),
+        with_state(callback, state + "0"),
+        with_state(callback, state.substr(0, state.size() - 1)),
+        with_state(callback, last_two_differ),
         "veldrix://auth?state=" + state,
         "veldrix://auth?code=&state=" + state,
         "veldrix://other?code=abc&state=" + state,
@@ -402,6 +415,40 @@ TEST_F(AccountFlows, ARefusedExchangeReportsItsTextAndStoresNothing) {
                                    api::ApiError{api::ApiError::Unauthorized{}}.display_text()}));
     EXPECT_EQ(store_->token(), std::nullopt);
     EXPECT_FALSE(session_file_exists());
+}
+
+// The token is stored first and the user file after it: a token that cannot be stored leaves no
+// user file, and a user file that cannot be written leaves the stored token in place.
+TEST_F(AccountFlows, TheTokenIsStoredBeforeTheUserFileAndKeptWhenTheFileCannotBeWritten) {
+    const state::StoreError refused{state::StoreError::Win32{5}};
+    store_->fail_with(refused);
+    ASSERT_TRUE(run("begin_browser_login"));
+    deliver(follow_sign_in_page(0));
+    ASSERT_TRUE(app_.wait_for_events(1));
+    EXPECT_EQ(app_.events()[0], (RecordingApp::Event{"auth-error", refused.display_text()}));
+    EXPECT_FALSE(session_file_exists());
+
+    // A folder in the user file's place: the new file cannot be renamed over it.
+    store_->fail_with(std::nullopt);
+    fs::create_directories(data_dir_ / kSessionFileName / "occupied");
+    ASSERT_TRUE(run("begin_browser_login"));
+    deliver(follow_sign_in_page(1));
+    ASSERT_TRUE(app_.wait_for_events(2));
+    const auto failed = app_.events()[1];
+    EXPECT_EQ(failed.name, "auth-error");
+    EXPECT_NE(failed.payload.get<std::string>().find(kSessionFileName), std::string::npos)
+        << failed.payload;
+    const auto token = store_->token();
+    ASSERT_TRUE(token);
+    EXPECT_TRUE(fs::is_directory(data_dir_ / kSessionFileName / "occupied"));
+
+    // The stored token is the one the service issued: it is accepted, but no user can be read.
+    EXPECT_EQ(run("session").value(), json(nullptr));
+    EXPECT_EQ(requests_to("/api/dns/app/ping/"), 0u);
+    EXPECT_EQ(store_->token(), token);
+    fs::remove_all(data_dir_ / kSessionFileName);
+    ASSERT_TRUE(save_session(data_dir_, user_));
+    EXPECT_EQ(run("session").value(), session_user_json(user_));
 }
 
 TEST_F(AccountFlows, ABrokenPendingSignInLockFailsTheCommandsAndRejectsCallbacks) {

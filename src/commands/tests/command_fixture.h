@@ -75,6 +75,11 @@ struct FakeSystem {
     int helper_starts = 0;
     // Runs before each start of the helper, outside the fake's own lock (a test may block here).
     std::function<void()> on_helper_start;
+    // Runs after each helper run, before its exit code reaches the program; it may change the
+    // code, the files, or throw to end the program right there.
+    std::function<void(const elevation::HelperArgs&, std::uint32_t& exit_code)> on_helper_end;
+    // Runs on each reading of the wall clock, outside the fake's own lock; it may throw.
+    std::function<void()> on_wall_now;
     std::chrono::steady_clock::time_point monotonic{std::chrono::hours(1000)};
     std::chrono::system_clock::time_point wall =
         std::chrono::system_clock::time_point(std::chrono::seconds(1'700'000'000));
@@ -117,6 +122,14 @@ struct FakeSystem {
         };
         access->monotonic_now = [self] { return self->now(); };
         access->wall_now = [self] {
+            std::function<void()> hook;
+            {
+                std::lock_guard lock(self->mutex);
+                hook = self->on_wall_now;
+            }
+            if (hook) {
+                hook();
+            }
             std::lock_guard lock(self->mutex);
             return self->wall;
         };
@@ -178,7 +191,16 @@ struct FakeSystem {
             return std::uint32_t{1};
         }
         SharedBackend backend(network);
-        return static_cast<std::uint32_t>(elevation::run_dns_helper(*args, backend));
+        auto exit_code = static_cast<std::uint32_t>(elevation::run_dns_helper(*args, backend));
+        std::function<void(const elevation::HelperArgs&, std::uint32_t&)> end_hook;
+        {
+            std::lock_guard lock(mutex);
+            end_hook = on_helper_end;
+        }
+        if (end_hook) {
+            end_hook(*args, exit_code);
+        }
+        return exit_code;
     }
 };
 

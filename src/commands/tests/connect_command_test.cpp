@@ -184,13 +184,50 @@ TEST_F(ConnectCommandTest, OnAnotherAdapterTheOldOneIsPutBack) {
     }
 }
 
-TEST_F(ConnectCommandTest, AFailedSaveTakesTheServiceServersOffAgain) {
+TEST_F(ConnectCommandTest, AStateThatCannotBeSavedLeavesTheAdapterAlone) {
+    // The previous setting cannot be recorded: the adapter is not changed.
     std::filesystem::create_directory(data_dir_ / "state.json");
+    const auto result = connect();
+    ASSERT_FALSE(result);
+    EXPECT_FALSE(result.error().empty());
+    EXPECT_EQ(system_->helper_starts, 0);
+    EXPECT_EQ(servers_of(kEthernet), "192.168.1.1");
+}
+
+TEST_F(ConnectCommandTest, AFailedSaveAfterTheApplyTakesTheServiceServersOffAgain) {
+    system_->on_helper_start = [this] {
+        system_->on_helper_start = nullptr;
+        std::filesystem::remove(data_dir_ / "state.json");
+        std::filesystem::create_directories(data_dir_ / "state.json" / "in-the-way");
+    };
     const auto result = connect();
     ASSERT_FALSE(result);
     EXPECT_FALSE(result.error().empty());
     EXPECT_EQ(system_->helper_starts, 2);
     EXPECT_EQ(servers_of(kEthernet), "192.168.1.1");
+}
+
+TEST_F(ConnectCommandTest, ServersTheHelperWouldRefuseFailWithoutAPrompt) {
+    const std::optional<std::string> cases[][2] = {
+        {"dns.example", kResolver2},
+        {kResolver1 + ":53", std::nullopt},
+        {" ", std::nullopt},
+    };
+    for (const auto& [primary, secondary] : cases) {
+        SCOPED_TRACE(primary.value_or("none"));
+        standin_->update_account([&](standin::Account& account) {
+            account.dns_primary = primary;
+            account.dns_secondary = secondary;
+            account.allowed_ips.clear();  // a registration would be needed
+        });
+        EXPECT_EQ(connect().error(),
+                  "از سرورهای DNS سرویس نمی\u200cتوان استفاده کرد. کمی بعد دوباره تلاش کنید.");
+        EXPECT_EQ(system_->helper_starts, 0);
+        EXPECT_EQ(requests_to(api::kConnectPath).size(), 0u);
+        EXPECT_FALSE(read_state().connected);
+        EXPECT_FALSE(read_state().pending_apply);
+        EXPECT_EQ(servers_of(kEthernet), "192.168.1.1");
+    }
 }
 
 TEST(AppliedAtText, WritesUtcWithTheShortestExactFraction) {

@@ -127,6 +127,16 @@ TEST_F(ConnectionMonitorTest, AnAdapterChangeIsReportedOncePerChange) {
     EXPECT_EQ(event_names().size(), 4u);
 }
 
+TEST_F(ConnectionMonitorTest, ASnapshotKeptWhileNotConnectedFollowsNoAdapter) {
+    // As a recovery on another adapter leaves it: only that adapter's snapshot.
+    state::AppState state;
+    state.applied = dns::AdapterDns{kEthernet.guid, kEthernet.friendly_name, "10.0.0.1"};
+    write_state(state);
+    activate(kWifi);
+    monitor_->check();
+    EXPECT_TRUE(app_.events().empty());
+}
+
 TEST_F(ConnectionMonitorTest, ARejectedTokenEndsTheSessionOnce) {
     standin_->revoke_tokens();
     monitor_->check();

@@ -175,6 +175,11 @@ TEST_F(DisconnectCommandTest, AppStateShowsWhatStateJsonSays) {
     EXPECT_EQ(
         app_state_command(context_)->dump(),
         R"({"applied_adapter":"Ethernet","connected":true,"servers":["198.51.100.53","198.51.100.54"]})");
+    // A snapshot kept for a later restore while not connected shows no connection.
+    stored_.connected = false;
+    write_state(stored_);
+    EXPECT_EQ(app_state_command(context_)->dump(),
+              R"({"applied_adapter":null,"connected":false,"servers":[]})");
     // app_state never waits for dns_lock.
     std::lock_guard held(*context_.dns_lock);
     EXPECT_TRUE(app_state_command(context_));

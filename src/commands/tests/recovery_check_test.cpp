@@ -129,7 +129,7 @@ TEST_F(RecoveryCheckTest, WithoutAStoredSnapshotTheServiceServersAreTakenOff) {
     EXPECT_EQ(read_state(), state::AppState{});
 }
 
-TEST_F(RecoveryCheckTest, TheSnapshotOfAnotherAdapterStaysRecordedButNotConnected) {
+TEST_F(RecoveryCheckTest, OnlyTheSnapshotOfAnotherAdapterStaysRecorded) {
     connect_ethernet();
     set_servers(testing::kWifi, kResolver1);
     activate(testing::kWifi);
@@ -137,8 +137,9 @@ TEST_F(RecoveryCheckTest, TheSnapshotOfAnotherAdapterStaysRecordedButNotConnecte
     EXPECT_FALSE(outcome.failed);
     EXPECT_EQ(servers_of(testing::kWifi), std::nullopt);
     EXPECT_EQ(servers_of(kEthernet), kResolver1 + "," + kResolver2);
-    auto expected = connected_;
-    expected.connected = false;
+    state::AppState expected;
+    expected.applied = connected_.applied;
+    expected.known_servers = connected_.known_servers;
     EXPECT_EQ(read_state(), expected);
     EXPECT_EQ(event_messages(), Lines{std::string(recovery::kDnsRemovedNotice)});
 }

@@ -87,6 +87,14 @@ protected:
         }
         return percents;
     }
+    // What the stand-in's installer noted of the arguments it was started with, once it has.
+    static std::string arguments_recorded_by(const fs::path& installer) {
+        const fs::path arguments = installer.native() + ".arguments";
+        for (int i = 0; i < 200 && !fs::exists(arguments); ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return read_file(arguments);
+    }
     std::vector<std::string> files_in_folder() const {
         std::vector<std::string> names;
         if (fs::exists(folder_)) {
@@ -188,17 +196,26 @@ TEST_F(UpdateCommandsTest, InstallUpdateRefusesBeforeDownloading) {
 
 TEST_F(UpdateCommandsTest, AFailedDownloadLeavesNoInstaller) {
     const std::string path = ServiceStandin::installer_path("1.0.15");
+    standin_->publish_release("1.0.15");
+    // Once, to the installer itself: only a client that follows it would get the file.
+    Fault redirect = Fault::redirect(standin_->account().release->url);
+    redirect.times = 1;
     const std::vector<std::pair<std::string, Fault>> cases{
-        {"redirect", Fault::redirect(path)},
+        {"redirect", redirect},
         {"not found", Fault::respond(404, R"({"detail":"Not found."})")},
         {"cut short", Fault::cut_off(200, std::string(1000, 'x'))},
         {"stalled", Fault::cut_off(200, std::string(1000, 'x'), true)},
     };
     for (const auto& [name, fault] : cases) {
-        standin_->publish_release("1.0.15");
+        standin_->clear_requests();
         standin_->set_fault(path, fault);
         EXPECT_EQ(install_failure(), kDownloadFailedText) << name;
         EXPECT_TRUE(files_in_folder().empty()) << name;
+        const auto requests = standin_->requests();
+        EXPECT_EQ(std::count_if(requests.begin(), requests.end(),
+                                [&](const auto& request) { return request.path == path; }),
+                  1)
+            << name;
         standin_->clear_faults();
     }
 }
@@ -244,11 +261,7 @@ TEST_F(UpdateCommandsTest, InstallUpdateStartsTheInstallerAndEndsTheProcess) {
     EXPECT_EQ(events[events.size() - 2], 99);
     EXPECT_TRUE(std::all_of(events.begin(), events.end() - 1, [](int p) { return p <= 99; }));
 
-    const fs::path arguments = installer().native() + ".arguments";
-    for (int i = 0; i < 200 && !fs::exists(arguments); ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    EXPECT_EQ(read_file(arguments), "/S\n/R\n");
+    EXPECT_EQ(arguments_recorded_by(installer()), "/S\n/R\n");
     EXPECT_EQ(read_file(folder_ / updater::kRelaunchShellName),
               updater::relaunch_shell_script("/opt/veldrix"));
 }
@@ -257,6 +270,30 @@ TEST_F(UpdateCommandsTest, WithoutALengthOnly100IsSent) {
     standin_->publish_release("1.0.15", Installer{Installer{}.body, false});
     EXPECT_EQ(install().exit_code, 0);
     EXPECT_EQ(progress_events(), std::vector<int>{100});
+}
+
+// An empty installer announced with its length of 0 is downloaded and verified like any other,
+// with no progress on the way; it is no program, so it does not start, and it stays.
+TEST_F(UpdateCommandsTest, AnEmptyInstallerPassesItsDigestAndFailsToStart) {
+    standin_->publish_release("1.0.15", Installer{"", true});
+    EXPECT_EQ(install_failure(), "اجرای نصب آپدیت ممکن نشد.");
+    EXPECT_EQ(progress_events(), std::vector<int>{100});
+    EXPECT_EQ(files_in_folder(), std::vector<std::string>{"Veldrix-1.0.15.exe"});
+    EXPECT_EQ(read_file(installer()), "");
+}
+
+// A version with a blank before it is still newer; the blank is part of the installer's name and
+// of the address the service gives, which is fetched with the blank percent-encoded.
+TEST_F(UpdateCommandsTest, ABlankBeforeTheVersionStaysInTheInstallersName) {
+    standin_->publish_release(" 1.0.15");
+    ASSERT_NE(standin_->account().release->url.find("Veldrix- 1.0.15.exe"), std::string::npos);
+    EXPECT_EQ(install().exit_code, 0);
+    const fs::path installer = folder_ / "Veldrix- 1.0.15.exe";
+    EXPECT_TRUE(fs::exists(installer));
+    const auto requests = standin_->requests();
+    ASSERT_FALSE(requests.empty());
+    EXPECT_EQ(requests.back().target, "/downloads/Veldrix-%201.0.15.exe");
+    EXPECT_EQ(arguments_recorded_by(installer), "/S\n/R\n");
 }
 
 TEST_F(UpdateCommandsTest, ASecondInstallationWhileOneRunsIsRefused) {

@@ -2,19 +2,9 @@
 
 #include <system_error>
 
+#include "log_file_open.h"
+
 namespace veldrix::log {
-
-namespace {
-
-std::FILE* open_file(const std::filesystem::path& path, bool truncate) {
-#ifdef _WIN32
-    return _wfopen(path.c_str(), truncate ? L"wb" : L"ab");
-#else
-    return std::fopen(path.c_str(), truncate ? "wb" : "ab");
-#endif
-}
-
-}  // namespace
 
 LogFile::LogFile(std::filesystem::path path) : path_(std::move(path)) {
     std::error_code error;
@@ -33,7 +23,7 @@ LogFile::~LogFile() {
 }
 
 void LogFile::open_append() {
-    file_ = open_file(path_, false);
+    file_ = open_log_for_append(path_);
     if (file_) {
         std::fseek(file_, 0, SEEK_END);
         const long position = std::ftell(file_);
@@ -48,7 +38,7 @@ void LogFile::open_fresh() {
     }
     std::error_code ignored;
     std::filesystem::remove(path_, ignored);
-    file_ = open_file(path_, true);
+    file_ = open_log_for_append(path_);
     size_ = 0;
 }
 

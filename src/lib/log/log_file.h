@@ -1,7 +1,8 @@
 #pragma once
 // The log file with its size rule: a file that already holds 40,000 bytes or more when it is
 // opened, or a non-empty file that one more line would take past 40,000 bytes, is deleted and
-// started anew, so only the current file remains.
+// started anew, so only the current file remains. A link at the file's name is replaced by a new
+// file, never written through.
 
 #include <cstdint>
 #include <cstdio>

@@ -31,7 +31,11 @@ function renderDialog(props: Partial<RecoveryDialogProps> = {}) {
   const callbacks = { onClose: vi.fn(), onRecovered: vi.fn(() => Promise.resolve()) };
   const all = { open: true, ...callbacks, ...props };
   const view = render(<RecoveryDialog {...all} />);
-  return { ...callbacks, rerender: (more: Partial<RecoveryDialogProps>) => view.rerender(<RecoveryDialog {...all} {...more} />) };
+  return {
+    ...callbacks,
+    rerender: (more: Partial<RecoveryDialogProps>) => view.rerender(<RecoveryDialog {...all} {...more} />),
+    unmount: view.unmount,
+  };
 }
 
 const names = () => host.calls.map((call) => call.name);
@@ -203,4 +207,42 @@ describe("closing", () => {
     expect(screen.getByRole("button", { name: REMOVE })).toBeTruthy();
     expect(shows("اتصال به سرور برقرار نشد.")).toBe(false);
   });
+});
+
+describe("a run ends with its dialog", () => {
+  const registered = { registered_ip: "5.160.40.9", replaced_ips: [], message: "" };
+  const steps: [string, Record<string, Answer>, number, string[]][] = [
+    ["removing", { disconnect: { value: null, delayMs: 100 } }, 0, ["disconnect"]],
+    ["a probe that will answer true", { health: { value: true, delayMs: 100 } }, 0, ["disconnect", "health"]],
+    ["a probe that will answer false", { health: { value: false, delayMs: 100 } }, 0, ["disconnect", "health"]],
+    ["the wait between probes", { health: { value: false } }, 500, ["disconnect", "health"]],
+    ["the registration", { register_ip: { value: registered, delayMs: 100 } }, 0, ["disconnect", "health", "register_ip"]],
+  ];
+  const ends: [string, (dialog: ReturnType<typeof renderDialog>) => void][] = [
+    ["closes", (dialog) => dialog.rerender({ open: false })],
+    ["leaves the page", (dialog) => dialog.unmount()],
+  ];
+
+  const cases = ends.flatMap(([end, finish]) =>
+    steps.map(([step, answers, after, calls]) => [end, step, finish, answers, after, calls] as const),
+  );
+
+  it.each(cases)(
+    "when it %s during %s: no further command, no timer, no refresh",
+    async (_end, _step, finish, answers, after, calls) => {
+      for (const [name, answer] of Object.entries(answers)) host.answer(name, answer);
+      const dialog = renderDialog();
+      fireEvent.click(screen.getByRole("button", { name: REMOVE }));
+      await advance(after);
+      expect(names()).toEqual(calls);
+
+      finish(dialog);
+      // Long enough for the pending answer, well short of the next probe.
+      await advance(200);
+      expect(vi.getTimerCount()).toBe(0);
+      await advance(10_000);
+      expect(names()).toEqual(calls);
+      expect(dialog.onRecovered).not.toHaveBeenCalled();
+    },
+  );
 });

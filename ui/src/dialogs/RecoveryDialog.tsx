@@ -32,7 +32,18 @@ function QuietButton({ onClick, children }: { onClick: () => void; children: Rea
   );
 }
 
-const wait = (ms: number) => new Promise((resolve) => setTimeout(resolve, ms));
+/** Resolves after `ms`; once the run has ended its timer is cleared and it never resolves. */
+function wait(ms: number, run: AbortSignal): Promise<void> {
+  return new Promise((resolve) => {
+    if (run.aborted) return;
+    const timer = setTimeout(() => {
+      run.removeEventListener("abort", stop);
+      resolve();
+    }, ms);
+    const stop = () => clearTimeout(timer);
+    run.addEventListener("abort", stop, { once: true });
+  });
+}
 
 /**
  * Leads out of a broken connection: removes the service's DNS, probes the internet, then registers
@@ -42,64 +53,67 @@ export function RecoveryDialog({ open, onClose, onRecovered }: RecoveryDialogPro
   const [phase, setPhase] = useState<RecoveryPhase>("offer");
   const [errorMessage, setErrorMessage] = useState<string | null>(null);
   const [registeredIp, setRegisteredIp] = useState<string | null>(null);
-  // Each opening is one run; a step still pending when the dialog closes must not touch the next run.
-  const run = useRef(0);
+  // Each opening is one run. It ends when the dialog closes or leaves the page (a sign-out shows the
+  // sign-in screen in its place): no command and no timer of it may follow, nor touch the next run.
+  const run = useRef(new AbortController());
 
   useEffect(() => {
-    if (open) return;
-    run.current += 1;
-    setPhase("offer");
-    setErrorMessage(null);
-    setRegisteredIp(null);
+    if (!open) {
+      setPhase("offer");
+      setErrorMessage(null);
+      setRegisteredIp(null);
+      return;
+    }
+    const current = new AbortController();
+    run.current = current;
+    return () => current.abort();
   }, [open]);
 
   const busy = phase in BUSY_TEXTS;
   useEscape(open && !busy, onClose);
 
-  function fail(current: number, failure: unknown) {
-    if (run.current !== current) return;
-    setPhase("error");
-    setErrorMessage(errorText(failure));
-  }
-
-  async function check() {
-    const current = run.current;
-    const stillOpen = () => run.current === current;
+  async function check(signal: AbortSignal) {
     setPhase("checking");
     setErrorMessage(null);
     try {
       let healthy = await backend.health();
-      for (let probe = 0; !healthy && probe < FURTHER_PROBES && stillOpen(); probe++) {
-        await wait(PROBE_INTERVAL_MS);
-        if (stillOpen()) healthy = await backend.health();
+      for (let probe = 0; !healthy && probe < FURTHER_PROBES; probe++) {
+        await wait(PROBE_INTERVAL_MS, signal);
+        if (signal.aborted) return;
+        healthy = await backend.health();
       }
-      if (!stillOpen()) return;
+      if (signal.aborted) return;
       if (!healthy) {
         setPhase("offline");
         return;
       }
       setPhase("registering");
       const result = await backend.registerIp(null, []);
-      if (!stillOpen()) return;
+      if (signal.aborted) return;
       setRegisteredIp(result.registered_ip);
       setPhase("done");
       await onRecovered();
     } catch (failure) {
-      fail(current, failure);
+      fail(signal, failure);
     }
   }
 
-  async function removeAndCheck() {
-    const current = run.current;
+  async function removeAndCheck(signal: AbortSignal) {
     setErrorMessage(null);
     setPhase("removing");
     try {
       await backend.disconnect();
     } catch (failure) {
-      fail(current, failure);
+      fail(signal, failure);
       return;
     }
-    if (run.current === current) await check();
+    if (!signal.aborted) await check(signal);
+  }
+
+  function fail(signal: AbortSignal, failure: unknown) {
+    if (signal.aborted) return;
+    setPhase("error");
+    setErrorMessage(errorText(failure));
   }
 
   if (!open) return null;
@@ -152,7 +166,7 @@ export function RecoveryDialog({ open, onClose, onRecovered }: RecoveryDialogPro
                     <button
                       type="button"
                       className="flex w-full items-center justify-center gap-2 rounded-xl bg-gradient-to-l from-emerald-400 to-teal-400 px-3 py-2.5 text-[12px] font-bold text-[#04120c]"
-                      onClick={() => void removeAndCheck()}
+                      onClick={() => void removeAndCheck(run.current.signal)}
                     >
                       DNS را بردار و اینترنت را بررسی کن
                       <ShieldOff className="h-4 w-4" aria-hidden="true" />
@@ -168,7 +182,7 @@ export function RecoveryDialog({ open, onClose, onRecovered }: RecoveryDialogPro
                     <button
                       type="button"
                       className="w-full rounded-xl border border-emerald-400/30 bg-emerald-400/10 px-3 py-2 text-[11px] text-emerald-200"
-                      onClick={() => void check()}
+                      onClick={() => void check(run.current.signal)}
                     >
                       تلاش دوباره
                     </button>

@@ -1,6 +1,7 @@
 import { act, cleanup, fireEvent, render, screen } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { StatusResponse } from "../bridge/records";
+import { CONNECTION_STATES } from "../testing/connectionStates";
 import type { FakeHost } from "../testing/fakeHost";
 import { installFakeHost } from "../testing/installFakeHost";
 import { sampleStatus } from "../testing/samples";
@@ -44,6 +45,33 @@ function renderMain(props: Partial<MainScreenProps> = {}) {
 const power = () => screen.getByRole("button", { name: /وصل شدن|قطع اتصال/ }) as HTMLButtonElement;
 const banners = () => screen.queryAllByRole("status").map((banner) => banner.textContent);
 const address = () => screen.getByText((_, element) => element?.getAttribute("dir") === "ltr").textContent;
+
+/** The screen's texts in document order, one entry per text node. */
+function shownTexts(): string[] {
+  const walker = document.createTreeWalker(document.body, NodeFilter.SHOW_TEXT);
+  const texts: string[] = [];
+  while (walker.nextNode()) {
+    const text = walker.currentNode.textContent!.trim();
+    if (text) texts.push(text);
+  }
+  return texts;
+}
+
+describe("what the screen shows in each connection state", () => {
+  it.each(CONNECTION_STATES)("$name", async ({ connected, busy, power: powerName, texts }) => {
+    host.answer("connect", { never: true });
+    host.answer("disconnect", { never: true });
+    renderMain({ dnsApplied: connected });
+    if (busy) fireEvent.click(power());
+    await settle();
+    expect(shownTexts()).toEqual(texts);
+    expect(screen.getAllByRole("button").map((button) => button.getAttribute("aria-label"))).toEqual([
+      "پنهان کردن IP",
+      powerName,
+    ]);
+    expect(screen.getByRole("img").getAttribute("alt")).toBe("لوگوی Veldrix");
+  });
+});
 
 describe("the power button", () => {
   const inactive = sampleStatus({ subscription: { ...sampleStatus().subscription!, is_active: false } });

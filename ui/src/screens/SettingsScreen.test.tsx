@@ -154,6 +154,16 @@ describe("network", () => {
     expect(buttons.map((button) => button.textContent?.replace("DNS سرور", ""))).toEqual(rows);
   });
 
+  it("writes only a DNS address left to right; its copy icon follows it in the page's direction", () => {
+    renderSettings();
+    const address = screen.getByText("10.202.10.10");
+    expect(address.getAttribute("dir")).toBe("ltr");
+    const row = address.closest("button")!;
+    const copyIcon = [...row.querySelectorAll("svg")].at(-1)!;
+    expect(copyIcon.closest("[dir]")).toBeNull();
+    expect(address.nextElementSibling).toBe(copyIcon);
+  });
+
   it.each([
     ["copies an address", () => Promise.resolve(), ["کپی شد"]],
     ["tells when copying failed", () => Promise.reject(new Error("denied")), [COPY_FAILED_TEXT]],

@@ -263,10 +263,9 @@ export function SettingsScreen({ user, status, release, onBack, onLogout, onUpda
               DNS سرور
             </span>
             <span
-              dir="ltr"
               className="flex items-center gap-2 text-[12px] font-semibold tabular-nums text-text/90 group-hover:text-emerald-200"
             >
-              {server}
+              <span dir="ltr">{server}</span>
               <Copy className="h-3 w-3 text-muted/50 transition group-hover:text-emerald-300" aria-hidden="true" />
             </span>
           </button>

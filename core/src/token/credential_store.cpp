@@ -1,0 +1,11 @@
+#include "token/credential_store.h"
+
+#include "common/text.h"
+
+namespace veldrix::token {
+
+bool is_sendable_token(std::string_view token) {
+    return text::is_valid_utf8(token) && !text::holds_control_character(token);
+}
+
+}  // namespace veldrix::token

@@ -1,0 +1,136 @@
+#include "updater/standard_url_text.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+#include "common/text.h"
+
+namespace veldrix::updater {
+namespace {
+
+enum class Part { UserInformation, Path, Query, Fragment };
+
+bool is_ascii_letter(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+char ascii_lower(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+bool is_special_scheme(std::string_view scheme) {
+    constexpr std::array<std::string_view, 5> kSpecial{"http", "https", "ws", "wss", "ftp"};
+    for (const auto special : kSpecial) {
+        if (scheme == special) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The length of the scheme before the first ":", or 0 when the text starts with none.
+std::size_t scheme_length(std::string_view text) {
+    if (text.empty() || !is_ascii_letter(text[0])) {
+        return 0;
+    }
+    for (std::size_t i = 1; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == ':') {
+            return i;
+        }
+        if (!is_ascii_letter(c) && !(c >= '0' && c <= '9') && c != '+' && c != '-' && c != '.') {
+            return 0;
+        }
+    }
+    return 0;
+}
+
+// The percent-encode sets of the standard, by part.
+bool is_encoded(Part part, char c, bool special) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte <= 0x20 || byte >= 0x7F || c == '"' || c == '<' || c == '>') {
+        return true;
+    }
+    switch (part) {
+        case Part::UserInformation:
+            return std::strchr("#?`{}/:;=@[\\]^|", c) != nullptr;
+        case Part::Path:
+            return c == '`' || c == '{' || c == '}';
+        case Part::Query:
+            return special && c == '\'';
+        case Part::Fragment:
+            return c == '`';
+    }
+    return false;
+}
+
+void append(std::string& out, Part part, char c, bool special) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    if (!is_encoded(part, c, special)) {
+        out += c;
+        return;
+    }
+    const auto byte = static_cast<unsigned char>(c);
+    out += '%';
+    out += kHex[byte >> 4];
+    out += kHex[byte & 0x0F];
+}
+
+void append_user_information(std::string& out, std::string_view user_information) {
+    const std::size_t colon = user_information.find(':');
+    for (std::size_t i = 0; i < user_information.size(); ++i) {
+        if (i == colon) {
+            out += ':';
+        } else {
+            append(out, Part::UserInformation, user_information[i], true);
+        }
+    }
+}
+
+}  // namespace
+
+std::string standard_url_text(std::string_view text) {
+    const std::string input = text::url_input(text);
+    const std::size_t scheme_end = scheme_length(input);
+    if (scheme_end == 0) {
+        return input;
+    }
+    std::string out;
+    for (std::size_t i = 0; i < scheme_end; ++i) {
+        out += ascii_lower(input[i]);
+    }
+    const bool special = is_special_scheme(out);
+    out += ':';
+    std::string_view rest = std::string_view(input).substr(scheme_end + 1);
+    if (special) {
+        rest.remove_prefix(std::min(rest.find_first_not_of("/\\"), rest.size()));
+        out += "//";
+        const std::string_view authority = rest.substr(0, rest.find_first_of("/\\?#"));
+        const std::size_t at = authority.rfind('@');
+        if (at != std::string_view::npos) {
+            append_user_information(out, authority.substr(0, at));
+            out += '@';
+        }
+        out += authority.substr(at == std::string_view::npos ? 0 : at + 1);
+        rest.remove_prefix(authority.size());
+    }
+
+    Part part = Part::Path;
+    for (const char c : rest) {
+        if (part == Part::Path && c == '?') {
+            part = Part::Query;
+            out += c;
+        } else if (part != Part::Fragment && c == '#') {
+            part = Part::Fragment;
+            out += c;
+        } else if (part == Part::Path && special && c == '\\') {
+            out += '/';
+        } else {
+            append(out, part, c, special);
+        }
+    }
+    return out;
+}
+
+}  // namespace veldrix::updater

@@ -1,0 +1,16 @@
+#pragma once
+// A URL's text as a standard (WHATWG) URL parser reads it, written so that libcurl's stricter
+// parser reads the same URL: the blanks and control characters around it go, tabs and line breaks
+// inside it go, any run of slashes and backslashes after a special scheme ("http", "https", "ws",
+// "wss", "ftp") introduces the authority, a backslash in such a URL's path is a slash, and the
+// characters that a standard parser percent-encodes in the user information, path, query and
+// fragment are percent-encoded. The host is left as it is, for the host rules to read.
+
+#include <string>
+#include <string_view>
+
+namespace veldrix::updater {
+
+std::string standard_url_text(std::string_view text);
+
+}  // namespace veldrix::updater

@@ -1,0 +1,228 @@
+// A program killed at one point of connect or disconnect: a hook of the fake machine ends the
+// command there by throwing, which leaves the data folder and the adapters as a kill would. The
+// next start (the start-up reconcile) and a disconnect must then give Ethernet its own setting
+// back, exactly.
+
+#include <gtest/gtest.h>
+
+#include "command_fixture.h"
+#include "connect_command.h"
+#include "disconnect_command.h"
+#include "elevation/elevation_client.h"
+#include "elevation/exchange_files.h"
+#include "startup_reconcile.h"
+#include "state_commands.h"
+
+namespace veldrix::commands {
+namespace {
+
+using testing::kEthernet;
+using testing::kResolver1;
+using testing::kResolver2;
+using testing::StandinCommandTest;
+
+constexpr char kPrevious[] = "192.168.1.1";
+
+struct Killed {};
+
+enum class KillPoint {
+    BeforeTheHelper,
+    AfterTheHelper,           // the helper's result written, not read
+    HelperKilledAfterChange,  // the helper ended before its result; the program lives on
+    HelperKilledThenProgram,
+    BeforeTheSave,  // the result read and its files removed
+    AfterTheSave,
+};
+
+const char* name_of(KillPoint point) {
+    switch (point) {
+        case KillPoint::BeforeTheHelper:
+            return "before the helper";
+        case KillPoint::AfterTheHelper:
+            return "after the helper";
+        case KillPoint::HelperKilledAfterChange:
+            return "helper killed after its change";
+        case KillPoint::HelperKilledThenProgram:
+            return "helper killed, then the program";
+        case KillPoint::BeforeTheSave:
+            return "before the save";
+        case KillPoint::AfterTheSave:
+            return "after the save";
+    }
+    return "";
+}
+
+class KilledConnectionTest : public StandinCommandTest {
+protected:
+    void SetUp() override {
+        StandinCommandTest::SetUp();
+        standin_->update_account([](standin::Account& account) {
+            account.allowed_ips = {{1, account.client_ip}};
+        });
+    }
+
+    // Arms the kill for the next command's first helper run (or its save).
+    void kill_at(KillPoint point) {
+        const auto helper_killed = [](const elevation::HelperArgs& args, std::uint32_t& code) {
+            // What a helper killed between its change and its result leaves: an empty result.
+            const auto bytes = elevation::read_exchange_file(args.request_path).value();
+            const auto request = elevation::parse_elevation_request(bytes).value();
+            std::ofstream(request.result_path, std::ios::trunc);
+            code = 128 + 9;
+        };
+        switch (point) {
+            case KillPoint::BeforeTheHelper:
+                system_->on_helper_start = [] { throw Killed{}; };
+                break;
+            case KillPoint::AfterTheHelper:
+                system_->on_helper_end = [](const auto&, std::uint32_t&) { throw Killed{}; };
+                break;
+            case KillPoint::HelperKilledAfterChange:
+                system_->on_helper_end = helper_killed;
+                break;
+            case KillPoint::HelperKilledThenProgram:
+                system_->on_helper_end = [helper_killed](const auto& args, std::uint32_t& code) {
+                    helper_killed(args, code);
+                    throw Killed{};
+                };
+                break;
+            case KillPoint::BeforeTheSave:
+                // The connect reads the clock for applied_at right before it saves.
+                system_->on_wall_now = [] { throw Killed{}; };
+                break;
+            case KillPoint::AfterTheSave:
+                break;
+        }
+    }
+
+    // Runs the command until it ends or is killed.
+    template <class Command>
+    void run_until_killed(Command command) {
+        try {
+            (void)command();
+        } catch (const Killed&) {
+        }
+        system_->on_helper_start = nullptr;
+        system_->on_helper_end = nullptr;
+        system_->on_wall_now = nullptr;
+    }
+
+    CommandResult connect() { return connect_command(app_, context_, std::nullopt, {}); }
+    CommandResult disconnect() { return disconnect_command(app_, context_); }
+
+    // The next start: its reconcile never runs the helper, and leaves no exchange file behind.
+    void start_again() {
+        const int starts = system_->helper_starts;
+        reconcile_state(context_);
+        EXPECT_EQ(system_->helper_starts, starts);
+        EXPECT_TRUE(exchange_files().empty());
+        const auto state = read_state();
+        EXPECT_FALSE(state.pending_apply);
+        // state.json tells what the adapter carries.
+        EXPECT_EQ(state.connected, servers_of(kEthernet) != kPrevious);
+        EXPECT_EQ((*app_state_command(context_))["connected"], state.connected);
+    }
+
+    // A disconnect gives Ethernet its own setting back and leaves nothing connected.
+    void expect_disconnect_gives_the_setting_back() {
+        const auto result = disconnect();
+        ASSERT_TRUE(result) << result.error();
+        EXPECT_EQ(servers_of(kEthernet), kPrevious);
+        const auto state = read_state();
+        EXPECT_FALSE(state.connected);
+        EXPECT_FALSE(state.applied);
+        EXPECT_FALSE(state.pending_apply);
+    }
+};
+
+TEST_F(KilledConnectionTest, AKilledConnectNeverLosesThePreviousSetting) {
+    const KillPoint points[] = {
+        KillPoint::BeforeTheHelper,         KillPoint::AfterTheHelper,
+        KillPoint::HelperKilledAfterChange, KillPoint::HelperKilledThenProgram,
+        KillPoint::BeforeTheSave,           KillPoint::AfterTheSave};
+    // Connecting from the user's own setting, and again while already on the service's servers.
+    for (const bool already_connected : {false, true}) {
+        for (const auto point : points) {
+            SCOPED_TRACE(std::string(name_of(point)) +
+                         (already_connected ? ", already connected" : ""));
+            set_servers(kEthernet, std::string(kPrevious));
+            write_state(state::AppState{});
+            if (already_connected) {
+                ASSERT_TRUE(connect());
+            }
+            kill_at(point);
+            run_until_killed([&] { return connect(); });
+            start_again();
+            expect_disconnect_gives_the_setting_back();
+        }
+    }
+}
+
+TEST_F(KilledConnectionTest, AKilledDisconnectNeverLosesThePreviousSetting) {
+    const KillPoint points[] = {KillPoint::BeforeTheHelper, KillPoint::AfterTheHelper,
+                                KillPoint::HelperKilledThenProgram};
+    for (const auto point : points) {
+        SCOPED_TRACE(name_of(point));
+        set_servers(kEthernet, std::string(kPrevious));
+        write_state(state::AppState{});
+        ASSERT_TRUE(connect());
+        kill_at(point);
+        run_until_killed([&] { return disconnect(); });
+        start_again();
+        expect_disconnect_gives_the_setting_back();
+    }
+}
+
+TEST_F(KilledConnectionTest, AConnectKilledBeforeItsHelperLeavesTheStateAsItWas) {
+    set_servers(kEthernet, std::string(kPrevious));
+    state::AppState before;
+    before.known_servers = {"2001:db8::53"};
+    write_state(before);
+    kill_at(KillPoint::BeforeTheHelper);
+    run_until_killed([&] { return connect(); });
+    // What puts the adapter back is on the disk before the helper runs.
+    const auto pending = read_state().pending_apply;
+    ASSERT_TRUE(pending);
+    EXPECT_EQ(pending->snapshot, (dns::AdapterDns{kEthernet.guid, "Ethernet", kPrevious}));
+    EXPECT_EQ(pending->servers, (std::vector<std::string>{kResolver1, kResolver2}));
+    start_again();
+    // Only the known servers grew, by what the status named.
+    before.known_servers.insert(before.known_servers.end(), {kResolver1, kResolver2});
+    EXPECT_EQ(read_state(), before);
+}
+
+TEST_F(KilledConnectionTest, AResultLeftWithoutARecordGivesThePreviousSettingBack) {
+    // A run of a version that recorded nothing before its helper: only the result knows.
+    set_servers(kEthernet, std::string(kPrevious));
+    kill_at(KillPoint::AfterTheHelper);
+    run_until_killed([&] { return connect(); });
+    auto state = read_state();
+    state.pending_apply.reset();
+    write_state(state);
+    ASSERT_EQ(exchange_files().size(), 2u);
+
+    start_again();
+    EXPECT_TRUE(read_state().connected);
+    EXPECT_EQ(read_state().applied, (dns::AdapterDns{kEthernet.guid, "Ethernet", kPrevious}));
+    expect_disconnect_gives_the_setting_back();
+}
+
+TEST_F(KilledConnectionTest, LeftoverExchangeFilesThatTellNothingAreRemoved) {
+    set_servers(kEthernet, std::string(kPrevious));
+    write_state(state::AppState{});
+    const auto bytes = state_bytes();
+    // An unreadable request, a restore's result alone, and a failed apply with its result.
+    std::ofstream(data_dir_ / "op-1.json") << "{";
+    std::ofstream(data_dir_ / "result-2.json") << R"({"ok":true,"error":null,"snapshot":null})";
+    auto failed = elevation::build_elevation_request(data_dir_, elevation::ElevationOp::Apply,
+                                                     {kResolver1}, std::nullopt);
+    std::ofstream(data_dir_ / "op-3.json") << elevation::request_file_text(failed).value();
+    std::ofstream(failed.result_path) << R"({"ok":false,"error":"x","snapshot":null})";
+    std::filesystem::create_directory(data_dir_ / "kept");
+    start_again();
+    EXPECT_EQ(state_bytes(), bytes);
+    EXPECT_TRUE(std::filesystem::exists(data_dir_ / "kept"));
+}
+
+}  // namespace
+}  // namespace veldrix::commands
