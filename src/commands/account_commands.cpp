@@ -30,7 +30,7 @@ CommandResult session(app::AppHandle& app, const AppContext& context) {
     }
     const auto user = load_session(own.data_dir);
     if (!user) {
-        return nlohmann::json(nullptr);
+        return json::Value(nullptr);
     }
     auto stored = read_stored_token(own);
     if (!stored) {
@@ -39,7 +39,7 @@ CommandResult session(app::AppHandle& app, const AppContext& context) {
     if (!stored->token) {
         // Under the sign-in lock: a sign-in that finishes meanwhile keeps its file.
         (void)clear_sign_in_if_current(own, std::nullopt);
-        return nlohmann::json(nullptr);
+        return json::Value(nullptr);
     }
     auto alive = call_with_recovery<bool>(app, own, false, [&] { return client->app_ping(); });
     if (alive) {
@@ -52,7 +52,7 @@ CommandResult session(app::AppHandle& app, const AppContext& context) {
     if (api_error && api_error->is<api::ApiError::Unauthorized>()) {
         // No marker here: the page shows its sign-in screen for null.
         (void)clear_sign_in_if_current(own, sent_token);
-        return nlohmann::json(nullptr);
+        return json::Value(nullptr);
     }
     return fail(map_api_error(std::move(alive.error()), own, sent_token));
 }
@@ -65,7 +65,7 @@ CommandResult logout(app::AppHandle&, const AppContext& context) {
     }
     (void)own.credentials->remove();
     remove_session_file(own.data_dir);
-    return nlohmann::json(nullptr);
+    return json::Value(nullptr);
 }
 
 }  // namespace

@@ -18,7 +18,7 @@ namespace veldrix::commands {
 namespace {
 
 void emit_auth_error(app::AppHandle& app, std::string text) {
-    app.emit_event("auth-error", nlohmann::json(std::move(text)));
+    app.emit_event("auth-error", json::Value(std::move(text)));
 }
 
 // The URLs of an opened-URL event; none unless the payload is exactly an array of absolute URLs.
@@ -62,7 +62,7 @@ CommandResult begin_browser_login(const AppContext& context) {
     if (!own.system->open_in_browser(*url)) {
         return fail(std::string(kBrowserNotOpenedText));
     }
-    return nlohmann::json(nullptr);
+    return json::Value(nullptr);
 }
 
 CommandResult cancel_browser_login(const AppContext& context) {
@@ -70,7 +70,7 @@ CommandResult cancel_browser_login(const AppContext& context) {
     if (!own.pending_login->with([](std::optional<PendingLogin>& slot) { slot.reset(); })) {
         return fail(std::string(kInternalErrorText));
     }
-    return nlohmann::json(nullptr);
+    return json::Value(nullptr);
 }
 
 void handle_deep_link_event(app::AppHandle& app, const AppContext& context, TaskPool& tasks,

@@ -8,15 +8,14 @@
 #include <string>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
 #include "app/app_handle.h"
 #include "app_context.h"
+#include "common/json.h"
 #include "common/result.h"
 
 namespace veldrix::commands {
 
-using CommandResult = Result<nlohmann::json, std::string>;
+using CommandResult = Result<json::Value, std::string>;
 
 // The answer of a command whose own state is unusable (a broken lock, a body that failed
 // unexpectedly): the user can only start the program again.

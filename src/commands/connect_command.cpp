@@ -130,7 +130,7 @@ CommandResult connect_command(app::AppHandle& app, const AppContext& shared,
         }
         return fail(saved.error().display_text());
     }
-    return nlohmann::json(to_json_value(*registered));
+    return to_json_value(*registered);
 }
 
 }  // namespace veldrix::commands

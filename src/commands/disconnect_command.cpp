@@ -81,7 +81,7 @@ CommandResult disconnect_command(app::AppHandle&, const AppContext& shared) {
     if (!saved) {
         return fail(saved.error().display_text());
     }
-    return nlohmann::json(nullptr);
+    return json::Value(nullptr);
 }
 
 }  // namespace veldrix::commands

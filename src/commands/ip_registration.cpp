@@ -54,7 +54,7 @@ CommandResult register_ip_command(app::AppHandle& app, const AppContext& shared,
     if (!result) {
         return fail(std::move(result.error()));
     }
-    return nlohmann::json(to_json_value(*result));
+    return to_json_value(*result);
 }
 
 }  // namespace veldrix::commands

@@ -114,8 +114,8 @@ void notify_recovered(app::AppHandle& app, const AppContext& context, const std:
     app.emit_event("connection-recovered", recovery_notice_json(text));
 }
 
-nlohmann::json recovery_notice_json(const std::string& text) {
-    return nlohmann::json{{"message", text}};
+json::Value recovery_notice_json(const std::string& text) {
+    return json::Value{{"message", text}};
 }
 
 std::string restore_failure_text(const std::optional<std::string>& error) {

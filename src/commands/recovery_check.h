@@ -16,7 +16,7 @@ using recovery::RecoveryOutcome;
 RecoveryOutcome recover_dns_if_needed(app::AppHandle& app, const AppContext& context);
 
 // The RecoveryNotice record as the page receives it: {"message": text}.
-nlohmann::json recovery_notice_json(const std::string& text);
+json::Value recovery_notice_json(const std::string& text);
 
 // Keeps the notice for take_recovery_notice (unless that lock is broken) and emits
 // "connection-recovered" with it.

@@ -54,8 +54,8 @@ std::string serialize_session_user(const SessionUser& user) {
     return json::write_compact(to_json_value(user));
 }
 
-nlohmann::json session_user_json(const SessionUser& user) {
-    return nlohmann::json::parse(serialize_session_user(user));
+json::Value session_user_json(const SessionUser& user) {
+    return to_json_value(user);
 }
 
 }  // namespace veldrix::commands

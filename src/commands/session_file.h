@@ -8,8 +8,6 @@
 #include <optional>
 #include <string>
 
-#include <nlohmann/json.hpp>
-
 #include "common/json.h"
 #include "common/result.h"
 
@@ -45,6 +43,6 @@ void remove_session_file(const std::filesystem::path& data_dir);
 std::string serialize_session_user(const SessionUser& user);
 
 // The user as the page receives it: the session command's result and the "auth-success" payload.
-nlohmann::json session_user_json(const SessionUser& user);
+json::Value session_user_json(const SessionUser& user);
 
 }  // namespace veldrix::commands

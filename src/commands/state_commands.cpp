@@ -17,14 +17,14 @@ CommandResult app_state_command(const AppContext& context) {
     view["applied_adapter"] =
         on && state.applied ? json::Value(state.applied->friendly_name) : json::Value(nullptr);
     view["servers"] = on ? state.servers : std::vector<std::string>();
-    return nlohmann::json(view);
+    return view;
 }
 
 CommandResult take_recovery_notice_command(const AppContext& context) {
     const auto taken = context.recovery_notice->with(
         [](std::optional<std::string>& slot) { return std::exchange(slot, std::nullopt); });
     if (!taken || !*taken) {
-        return nlohmann::json(nullptr);
+        return json::Value(nullptr);
     }
     return recovery_notice_json(**taken);
 }

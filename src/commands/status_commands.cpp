@@ -22,18 +22,18 @@ CommandResult status_command(app::AppHandle& app, const AppContext& shared) {
     if (!read) {
         return fail(std::move(read.error()));
     }
-    return nlohmann::json(api::serialize_status(read->status));
+    return api::serialize_status(read->status);
 }
 
 CommandResult health_command(app::AppHandle& app, const AppContext& shared) {
     const auto context = clone_context(shared);
     auto client = api_client(context);
     if (!client) {
-        return nlohmann::json(false);
+        return json::Value(false);
     }
     auto answer = call_with_recovery<bool>(
         app, context, true, [client = *client] { return ping_with_timeout(client); });
-    return nlohmann::json(answer && *answer);
+    return json::Value(answer && *answer);
 }
 
 Result<bool, api::ApiError> ping_with_timeout(api::ApiClient client) {

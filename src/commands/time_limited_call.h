@@ -35,7 +35,9 @@ private:
     std::thread thread_;
 };
 
-// The call's outcome, or a network error with an empty text when the limit passed first.
+// The call's outcome, or a network error with an empty text when the limit passed first. An answer
+// that arrived is kept even when the limit passed as it arrived: only a request that failed to
+// reach the service counts as timed out.
 template <class T>
 Result<T, api::ApiError> call_within(
     std::chrono::milliseconds limit,
@@ -44,7 +46,8 @@ Result<T, api::ApiError> call_within(
     api::RequestOptions options;
     options.cancel = timer.token();
     auto outcome = call(options);
-    if (timer.token()->cancelled()) {
+    if (!outcome && outcome.error().template is<api::ApiError::Network>() &&
+        timer.token()->cancelled()) {
         return fail(api::ApiError{api::ApiError::Network{}});
     }
     return outcome;

@@ -98,9 +98,9 @@ CommandResult check_update(app::AppHandle& app, const AppContext& context) {
         return fail(std::move(release).error());
     }
     if (!*release || !is_newer(**release)) {
-        return nlohmann::json(nullptr);
+        return json::Value(nullptr);
     }
-    return nlohmann::json(api::serialize_release(**release));
+    return api::serialize_release(**release);
 }
 
 CommandResult install_update(app::AppHandle& app, const AppContext& context,

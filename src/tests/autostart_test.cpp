@@ -43,6 +43,34 @@ TEST(Autostart, EntryStartsTheProgramWithoutArguments) {
 #endif
 }
 
+#ifndef _WIN32
+// The settings screen shows the failure: the system's text, never the path into the user's profile.
+TEST(Autostart, AFailedEnableGivesTheSystemsTextWithoutThePath) {
+    const struct {
+        const char* what;
+        void (*block)(const std::filesystem::path& location);
+        const char* text;
+    } cases[] = {
+        {"a file in the folder's place",
+         [](const std::filesystem::path& location) { std::ofstream(location) << "x"; },
+         "Not a directory"},
+        {"a folder in the entry's place",
+         [](const std::filesystem::path& location) {
+             std::filesystem::create_directories(location / "Veldrix.desktop" / "inside");
+         },
+         "Is a directory"},
+    };
+    for (const auto& c : cases) {
+        TestPlace place;
+        c.block(place.location());
+        const auto enabled =
+            Autostart("Veldrix", std::filesystem::path("/opt/veldrix"), place.location()).enable();
+        ASSERT_FALSE(enabled.ok()) << c.what;
+        EXPECT_EQ(enabled.error(), c.text) << c.what;
+    }
+}
+#endif
+
 TEST(Autostart, DefaultLocationIsTheSystems) {
     auto location = Autostart::default_location();
     ASSERT_TRUE(location.ok());

@@ -67,7 +67,7 @@ describe("connecting and recovering on the simulated network", { timeout: 180000
   it("connect sets the service's resolvers on the active adapter and records the snapshot", async () => {
     const result = await call("connect", { ip: null, previousIps: [] });
     assert.equal(result.ok, true, JSON.stringify(result));
-    assert.deepEqual(Object.keys(result.value).sort(), ["message", "registered_ip", "replaced_ips"]);
+    assert.deepEqual(Object.keys(result.value), ["registered_ip", "replaced_ips", "message"]);
     assert.equal(result.value.registered_ip, "203.0.113.10");
 
     assert.equal(ethernetServers(), SERVICE_SERVERS.join(","));
@@ -77,15 +77,40 @@ describe("connecting and recovering on the simulated network", { timeout: 180000
     assert.deepEqual(state.servers, SERVICE_SERVERS);
     assert.match(state.applied_at, /^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d(\.\d{3}|\.\d{6}|\.\d{9})?\+00:00$/);
     assert.deepEqual(state.known_servers, SERVICE_SERVERS);
-    assert.deepEqual(await call("app_state"), {
+    const view = await call("app_state");
+    assert.deepEqual(view, {
       ok: true,
       value: { connected: true, applied_adapter: "Ethernet", servers: SERVICE_SERVERS },
     });
+    assert.deepEqual(Object.keys(view.value), ["connected", "applied_adapter", "servers"]);
     assert.deepEqual(
       readdirSync(dataDir()).filter((name) => /^(op|result)-/.test(name)),
       [],
       "the helper's exchange files are gone",
     );
+  });
+
+  it("status reaches the page with the record's keys in field order", async () => {
+    const { value: status } = await call("status");
+    assert.deepEqual(Object.keys(status), [
+      "client_ip",
+      "client_country",
+      "ip_state",
+      "subscription",
+      "allowed_ips",
+      "dns_servers",
+    ]);
+    assert.deepEqual(Object.keys(status.client_country), ["code", "name", "is_iran"]);
+    assert.deepEqual(Object.keys(status.subscription), [
+      "id",
+      "plan_name",
+      "max_ips",
+      "expires_at",
+      "is_active",
+      "remaining_display",
+    ]);
+    assert.deepEqual(Object.keys(status.allowed_ips[0]), ["id", "ip_address"]);
+    assert.deepEqual(Object.keys(status.dns_servers), ["primary", "secondary"]);
   });
 
   it("disconnect puts the previous setting back byte for byte", async () => {

@@ -152,6 +152,13 @@ export async function windowState(id) {
   return (await windowProperty(id, "WM_STATE")).match(/window state: (\w+)/)?.[1];
 }
 
+// The window that has the X server's keyboard focus and its ancestors below the root, innermost
+// first; empty while the focus is on no window.
+export async function inputFocus() {
+  const { stdout } = await run("/usr/bin/python3", [join(here, "input_focus.py")]);
+  return stdout.split(/\s+/).filter(Boolean);
+}
+
 // The window that the window manager reports as active.
 export async function activeWindow() {
   const { stdout } = await run("xprop", ["-root", "_NET_ACTIVE_WINDOW"]);
@@ -159,7 +166,8 @@ export async function activeWindow() {
 }
 
 // Runs in the page before its scripts: keeps a handle on the channel's "bridge" object that the
-// page's own shim connects to, and records the events the bridge emits.
+// page's own shim connects to, and records the events the bridge emits, their JSON payloads read
+// as the shim reads them.
 export function captureBridge() {
   let real;
   Object.defineProperty(window, "QWebChannel", {
@@ -171,7 +179,7 @@ export function captureBridge() {
           const bridge = channel.objects.bridge;
           window.__testEvents = [];
           bridge.event.connect((name, payload, listenerId) =>
-            window.__testEvents.push({ name, payload, listenerId }),
+            window.__testEvents.push({ name, payload: JSON.parse(payload), listenerId }),
           );
           window.__testBridge = bridge;
           ready(channel);
@@ -198,9 +206,13 @@ export async function attachToPage(debugPort) {
 }
 
 // Calls a command or shell operation through the captured bridge; answers its reply
-// ({ ok, value } or { ok, error }).
+// ({ ok, value } or { ok, error }), read from its JSON text as the page's shim reads it.
 export function callBridge(page, name, args = {}) {
-  return page.evaluate((n, a) => new Promise((resolve) => window.__testBridge.call(n, a, resolve)), name, args);
+  return page.evaluate(
+    (n, a) => new Promise((resolve) => window.__testBridge.call(n, a, (text) => resolve(JSON.parse(text)))),
+    name,
+    args,
+  );
 }
 
 // The events the captured bridge has emitted so far.

@@ -14,6 +14,7 @@ import {
   clickPointer,
   dragPointer,
   freePort,
+  inputFocus,
   isolatedEnvironment,
   mainWindowId,
   programWindows,
@@ -205,6 +206,13 @@ describe("the program", { timeout: 180000 }, () => {
     assert.equal(opened.ok, true);
     const refusal = await call("plugin:event|listen", { event: "auth-error", target: { kind: "Any" }, handler: 2 });
     const focus = await call("plugin:event|listen", { event: "window-focused", target: { kind: "Any" }, handler: 3 });
+    const hasFocus = async () => (await inputFocus()).includes(windowId);
+
+    // The focus leaves the hidden window at once, but Qt takes a focus-out that a focus-in of the
+    // same window follows within 100 ms as no change at all: no activation change, so no event. A
+    // user's second start comes later than that.
+    await waitFor("the focus to leave the hidden window", async () => !(await hasFocus()));
+    await new Promise((r) => setTimeout(r, 300));
 
     // No sign-in is pending in this program, so the callback is refused.
     const second = startProgram(environment.env, ["veldrix://auth?code=abc&state=xyz"]);
@@ -216,6 +224,7 @@ describe("the program", { timeout: 180000 }, () => {
     );
     assert.deepEqual(refused, { name: "auth-error", payload: "درخواست ورود معتبر نیست", listenerId: refusal.value });
     await waitFor("the window to come forward", async () => (await windowInfo(windowId)).mapState === "IsViewable");
+    await waitFor("the window to have the focus", hasFocus);
     const focused = await waitFor("the focus event", async () =>
       (await events()).find((e) => e.name === "window-focused" && e.listenerId === focus.value),
     );

@@ -72,6 +72,7 @@ describe("signing in through the browser", { timeout: 180000 }, () => {
       (await events()).find((e) => e.name === "auth-success" && e.listenerId === success.value),
     );
     assert.deepEqual(signedIn, { name: "auth-success", payload: USER, listenerId: success.value });
+    assert.deepEqual(Object.keys(signedIn.payload), ["id", "email", "full_name"]);
     assert.equal(
       readFileSync(opened, "utf8"),
       `${standin.base}/app-auth state,challenge,challenge_method\n`,
@@ -79,7 +80,9 @@ describe("signing in through the browser", { timeout: 180000 }, () => {
     );
     assert.deepEqual(JSON.parse(readFileSync(sessionFile(), "utf8")), USER);
     assert.notEqual(await storedToken(), "", "the token is in the keyring");
-    assert.deepEqual(await call("session"), { ok: true, value: USER });
+    const session = await call("session");
+    assert.deepEqual(session, { ok: true, value: USER });
+    assert.deepEqual(Object.keys(session.value), ["id", "email", "full_name"]);
   });
 
   it("never hands the callback address, its code or its state to the page or the log", async () => {

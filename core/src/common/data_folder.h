@@ -18,7 +18,7 @@ std::filesystem::path app_data_dir();
 // folders it creates get mode 0700; the folder itself must be no link and belong to the user, and
 // one of the user's that grants others access is made private (0700). Windows: the per-user
 // profile folders keep other users out already, so only the folders are created. Failures carry
-// the system's text.
+// the system's text, without the path (it names the user's profile and may reach the page).
 Status<std::string> create_private_folder(const std::filesystem::path& folder);
 
 }  // namespace veldrix

@@ -14,10 +14,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string failure(std::string_view action, const fs::path& path, int error) {
-    return std::string(action) + " " + platform::path_to_utf8(path) + ": " + std::strerror(error);
-}
-
 }  // namespace
 
 fs::path app_data_dir() {
@@ -33,23 +29,23 @@ Status<std::string> create_private_folder(const fs::path& folder) {
     for (const fs::path& component : folder) {
         partial /= component;
         if (::mkdir(partial.c_str(), 0700) != 0 && errno != EEXIST) {
-            return fail(failure("cannot create folder", partial, errno));
+            return fail(std::string(std::strerror(errno)));
         }
     }
     // Checked and tightened through one descriptor, so the folder cannot be swapped in between. A
     // link in its place is refused, as the elevated helper refuses to write through one.
     const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) {
-        return fail(failure("cannot open folder", folder, errno));
+        return fail(std::string(std::strerror(errno)));
     }
     struct stat info {};
     std::string problem;
     if (::fstat(fd, &info) != 0) {
-        problem = failure("cannot inspect folder", folder, errno);
+        problem = std::strerror(errno);
     } else if (info.st_uid != ::geteuid()) {
-        problem = platform::path_to_utf8(folder) + " belongs to another user";
+        problem = "the folder belongs to another user";
     } else if ((info.st_mode & 077) != 0 && ::fchmod(fd, 0700) != 0) {
-        problem = failure("cannot make folder private", folder, errno);
+        problem = std::strerror(errno);
     }
     ::close(fd);
     if (!problem.empty()) {

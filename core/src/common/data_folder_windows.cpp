@@ -16,7 +16,7 @@ Status<std::string> create_private_folder(const std::filesystem::path& folder) {
     std::error_code error;
     std::filesystem::create_directories(folder, error);
     if (error) {
-        return fail(platform::path_to_utf8(folder) + ": " + error.message());
+        return fail(error.message());
     }
     return {};
 }

@@ -6,7 +6,6 @@
 #include <cstring>
 
 #include "common/owned_file.h"
-#include "common/platform.h"
 #include "elevation/exchange_files.h"
 
 namespace veldrix::elevation {
@@ -14,8 +13,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string failure(std::string_view action, const fs::path& path, int error) {
-    return std::string(action) + " " + platform::path_to_utf8(path) + ": " + std::strerror(error);
+std::string failure(int error) {
+    return std::strerror(error);
 }
 
 bool write_all(int fd, std::string_view bytes) {
@@ -38,14 +37,14 @@ Result<std::string, std::string> read_exchange_file(const fs::path& path) {
     // Without O_NONBLOCK, opening a FIFO would wait for a writer.
     OwnedDescriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     if (file.get() < 0) {
-        return fail(failure("cannot open", path, errno));
+        return fail(failure(errno));
     }
     struct stat info {};
     if (::fstat(file.get(), &info) != 0) {
-        return fail(failure("cannot inspect", path, errno));
+        return fail(failure(errno));
     }
     if (!S_ISREG(info.st_mode)) {
-        return fail(platform::path_to_utf8(path) + " is not a regular file");
+        return fail(std::string("not a regular file"));
     }
     std::string bytes;
     char buffer[8192];
@@ -55,14 +54,14 @@ Result<std::string, std::string> read_exchange_file(const fs::path& path) {
             if (errno == EINTR) {
                 continue;
             }
-            return fail(failure("cannot read", path, errno));
+            return fail(failure(errno));
         }
         if (got == 0) {
             return bytes;
         }
         bytes.append(buffer, static_cast<std::size_t>(got));
         if (bytes.size() > kMaxExchangeFileBytes) {
-            return fail(platform::path_to_utf8(path) + " is too large");
+            return fail(std::string("too large"));
         }
     }
 }
@@ -71,7 +70,7 @@ Status<std::string> NewExchangeFile::write(std::string_view bytes) && {
     if (!write_all(file_.get(), bytes) || !file_.close()) {
         const int error = errno;
         ::unlinkat(folder_.get(), path_.filename().c_str(), 0);
-        return fail(failure("cannot write", path_, error));
+        return fail(failure(error));
     }
     return {};
 }
@@ -81,13 +80,13 @@ Result<NewExchangeFile, std::string> create_exchange_file(const fs::path& path) 
     OwnedDescriptor directory(
         ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (directory.get() < 0) {
-        return fail(failure("cannot open folder", folder, errno));
+        return fail(failure(errno));
     }
     // Relative to the folder opened above: a folder swapped for a link afterwards does not count.
     OwnedDescriptor file(::openat(directory.get(), path.filename().c_str(),
                                   O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
     if (file.get() < 0) {
-        return fail(failure("cannot create", path, errno));
+        return fail(failure(errno));
     }
     return NewExchangeFile(path, std::move(directory), std::move(file));
 }

@@ -11,9 +11,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string failure(std::string_view action, const fs::path& path, DWORD code) {
-    return std::string(action) + " " + platform::path_to_utf8(path) + ": " +
-           platform::system_error_text(code);
+std::string failure(DWORD code) {
+    return platform::system_error_text(code);
 }
 
 bool write_all(HANDLE file, std::string_view bytes) {
@@ -41,25 +40,25 @@ Result<std::string, std::string> read_exchange_file(const fs::path& path) {
                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file.valid()) {
-        return fail(failure("cannot open", path, GetLastError()));
+        return fail(failure(GetLastError()));
     }
     // A pipe or a device could block the reader or never end.
     if (GetFileType(file.get()) != FILE_TYPE_DISK) {
-        return fail(platform::path_to_utf8(path) + " is not a regular file");
+        return fail(std::string("not a regular file"));
     }
     std::string bytes;
     char buffer[8192];
     for (;;) {
         DWORD got = 0;
         if (!ReadFile(file.get(), buffer, sizeof buffer, &got, nullptr)) {
-            return fail(failure("cannot read", path, GetLastError()));
+            return fail(failure(GetLastError()));
         }
         if (got == 0) {
             return bytes;
         }
         bytes.append(buffer, got);
         if (bytes.size() > kMaxExchangeFileBytes) {
-            return fail(platform::path_to_utf8(path) + " is too large");
+            return fail(std::string("too large"));
         }
     }
 }
@@ -69,7 +68,7 @@ Status<std::string> NewExchangeFile::write(std::string_view bytes) && {
         const DWORD error = GetLastError();
         remove_on_close(file_.get());
         file_.reset(INVALID_HANDLE_VALUE);
-        return fail(failure("cannot write", path_, error));
+        return fail(failure(error));
     }
     file_.reset(INVALID_HANDLE_VALUE);
     return {};
@@ -83,22 +82,22 @@ Result<NewExchangeFile, std::string> create_exchange_file(const fs::path& path) 
         folder.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
         OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
     if (!directory.valid()) {
-        return fail(failure("cannot open folder", folder, GetLastError()));
+        return fail(failure(GetLastError()));
     }
     BY_HANDLE_FILE_INFORMATION info{};
     if (!GetFileInformationByHandle(directory.get(), &info)) {
-        return fail(failure("cannot inspect folder", folder, GetLastError()));
+        return fail(failure(GetLastError()));
     }
     if ((info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 ||
         (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
-        return fail(platform::path_to_utf8(folder) + " is not a plain folder");
+        return fail(std::string("not a plain folder"));
     }
     // CREATE_NEW fails on any existing name, a link included; the flag keeps a reparse point that
     // appears at the name from being followed.
     OwnedHandle file(CreateFileW(path.c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW,
                                  FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
     if (!file.valid()) {
-        return fail(failure("cannot create", path, GetLastError()));
+        return fail(failure(GetLastError()));
     }
     BY_HANDLE_FILE_INFORMATION created{};
     const bool plain = GetFileInformationByHandle(file.get(), &created) &&
@@ -106,7 +105,7 @@ Result<NewExchangeFile, std::string> create_exchange_file(const fs::path& path) 
                        created.nNumberOfLinks == 1;
     if (!plain) {
         remove_on_close(file.get());
-        return fail(platform::path_to_utf8(path) + " is not a plain file");
+        return fail(std::string("not a plain file"));
     }
     return NewExchangeFile(path, std::move(file));
 }

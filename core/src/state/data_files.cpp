@@ -7,7 +7,7 @@ namespace veldrix::state {
 
 Status<FileError> create_data_folder(const std::filesystem::path& folder) {
     if (auto created = create_private_folder(folder); !created) {
-        return fail(FileError{"cannot create folder: " + std::move(created).error()});
+        return fail(FileError{std::move(created).error()});
     }
     return {};
 }

@@ -1,6 +1,6 @@
 #pragma once
-// File primitives of the data folder. Descriptions name the path and carry the operating system's
-// text for the failure.
+// File primitives of the data folder. A failure's description is the operating system's text for
+// it, without the path: it reaches the user, and the path names the user's profile.
 
 #include <filesystem>
 #include <string>

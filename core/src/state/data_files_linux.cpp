@@ -6,7 +6,6 @@
 #include <cstring>
 
 #include "common/owned_file.h"
-#include "common/platform.h"
 #include "state/data_files.h"
 
 namespace veldrix::state {
@@ -14,37 +13,36 @@ namespace {
 
 namespace fs = std::filesystem;
 
-FileError os_failure(std::string_view action, const fs::path& path, int error) {
-    return {std::string(action) + " " + platform::path_to_utf8(path) + ": " + std::strerror(error)};
+FileError os_failure(int error) {
+    return {std::strerror(error)};
 }
 
-Status<FileError> write_all(int fd, std::string_view bytes, const fs::path& path) {
+Status<FileError> write_all(int fd, std::string_view bytes) {
     while (!bytes.empty()) {
         ssize_t written = ::write(fd, bytes.data(), bytes.size());
         if (written < 0) {
             if (errno == EINTR) {
                 continue;
             }
-            return fail(os_failure("cannot write", path, errno));
+            return fail(os_failure(errno));
         }
         bytes.remove_prefix(static_cast<std::size_t>(written));
     }
     return {};
 }
 
-Status<FileError> write_flushed(OwnedDescriptor& file, std::string_view bytes,
-                                const fs::path& path) {
+Status<FileError> write_flushed(OwnedDescriptor& file, std::string_view bytes) {
     if (file.get() < 0) {
-        return fail(os_failure("cannot create", path, errno));
+        return fail(os_failure(errno));
     }
-    if (auto written = write_all(file.get(), bytes, path); !written) {
+    if (auto written = write_all(file.get(), bytes); !written) {
         return written;
     }
     if (::fsync(file.get()) != 0) {
-        return fail(os_failure("cannot flush", path, errno));
+        return fail(os_failure(errno));
     }
     if (!file.close()) {
-        return fail(os_failure("cannot close", path, errno));
+        return fail(os_failure(errno));
     }
     return {};
 }
@@ -54,7 +52,7 @@ Status<FileError> write_flushed(OwnedDescriptor& file, std::string_view bytes,
 Result<std::string, FileError> read_file(const fs::path& path) {
     OwnedDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     if (file.get() < 0) {
-        return fail(os_failure("cannot open", path, errno));
+        return fail(os_failure(errno));
     }
     std::string content;
     char buffer[16384];
@@ -64,7 +62,7 @@ Result<std::string, FileError> read_file(const fs::path& path) {
             if (errno == EINTR) {
                 continue;
             }
-            return fail(os_failure("cannot read", path, errno));
+            return fail(os_failure(errno));
         }
         if (got == 0) {
             return content;
@@ -77,7 +75,7 @@ Status<FileError> write_new_file_flushed(const fs::path& path, std::string_view 
     OwnedDescriptor file(
         ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
     const bool created = file.get() >= 0;
-    auto written = write_flushed(file, bytes, path);
+    auto written = write_flushed(file, bytes);
     if (!written && created) {
         ::unlink(path.c_str());
     }
@@ -86,7 +84,7 @@ Status<FileError> write_new_file_flushed(const fs::path& path, std::string_view 
 
 Status<FileError> replace_file(const fs::path& from, const fs::path& to) {
     if (::rename(from.c_str(), to.c_str()) != 0) {
-        return fail(os_failure("cannot replace", to, errno));
+        return fail(os_failure(errno));
     }
     // The rename is an entry of the folder: flushing the folder makes it survive a crash.
     fs::path folder = to.parent_path();

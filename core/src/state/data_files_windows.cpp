@@ -9,28 +9,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string system_message(DWORD code) {
-    wchar_t* text = nullptr;
-    DWORD length = FormatMessageW(
-        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-        nullptr, code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
-    std::wstring message;
-    if (length != 0 && text != nullptr) {
-        message.assign(text, length);
-    }
-    LocalFree(text);
-    while (!message.empty() && (message.back() == L'\r' || message.back() == L'\n' ||
-                                message.back() == L' ' || message.back() == L'.')) {
-        message.pop_back();
-    }
-    if (message.empty()) {
-        return "error " + std::to_string(code);
-    }
-    return platform::from_wide(message) + " (" + std::to_string(code) + ")";
-}
-
-FileError os_failure(std::string_view action, const fs::path& path, DWORD code) {
-    return {std::string(action) + " " + platform::path_to_utf8(path) + ": " + system_message(code)};
+FileError os_failure(DWORD code) {
+    return {platform::system_error_text(code)};
 }
 
 // While another thread or process holds the file for a moment (a reader, a concurrent replace, a
@@ -64,21 +44,20 @@ bool retry_while_held(const fs::path& path, Attempt attempt) {
     }
 }
 
-Status<FileError> write_flushed(const OwnedHandle& file, std::string_view bytes,
-                                const fs::path& path) {
+Status<FileError> write_flushed(const OwnedHandle& file, std::string_view bytes) {
     if (!file.valid()) {
-        return fail(os_failure("cannot create", path, GetLastError()));
+        return fail(os_failure(GetLastError()));
     }
     while (!bytes.empty()) {
         DWORD chunk = bytes.size() > 0x40000000 ? 0x40000000 : static_cast<DWORD>(bytes.size());
         DWORD written = 0;
         if (!WriteFile(file.get(), bytes.data(), chunk, &written, nullptr)) {
-            return fail(os_failure("cannot write", path, GetLastError()));
+            return fail(os_failure(GetLastError()));
         }
         bytes.remove_prefix(written);
     }
     if (!FlushFileBuffers(file.get())) {
-        return fail(os_failure("cannot flush", path, GetLastError()));
+        return fail(os_failure(GetLastError()));
     }
     return {};
 }
@@ -95,14 +74,14 @@ Result<std::string, FileError> read_file(const fs::path& path) {
         return file.valid();
     });
     if (!opened) {
-        return fail(os_failure("cannot open", path, GetLastError()));
+        return fail(os_failure(GetLastError()));
     }
     std::string content;
     char buffer[16384];
     for (;;) {
         DWORD got = 0;
         if (!ReadFile(file.get(), buffer, sizeof buffer, &got, nullptr)) {
-            return fail(os_failure("cannot read", path, GetLastError()));
+            return fail(os_failure(GetLastError()));
         }
         if (got == 0) {
             return content;
@@ -118,9 +97,9 @@ Status<FileError> write_new_file_flushed(const fs::path& path, std::string_view 
         OwnedHandle file(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                      FILE_ATTRIBUTE_NORMAL, nullptr));
         if (!file.valid()) {
-            return fail(os_failure("cannot create", path, GetLastError()));
+            return fail(os_failure(GetLastError()));
         }
-        written = write_flushed(file, bytes, path);
+        written = write_flushed(file, bytes);
     }
     if (!written) {
         DeleteFileW(path.c_str());
@@ -134,7 +113,7 @@ Status<FileError> replace_file(const fs::path& from, const fs::path& to) {
                            MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
     });
     if (!moved) {
-        return fail(os_failure("cannot replace", to, GetLastError()));
+        return fail(os_failure(GetLastError()));
     }
     return {};
 }

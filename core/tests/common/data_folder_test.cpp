@@ -136,7 +136,12 @@ TEST_F(DataFolder, AFileInThePlaceOfTheFolderFails) {
     std::ofstream(scratch_ / "Veldrix") << "x";
     const auto created = create_private_folder(scratch_ / "Veldrix");
     ASSERT_FALSE(created);
-    EXPECT_NE(created.error().find("Veldrix"), std::string::npos) << created.error();
+    // The system's text alone: the path names the user's profile, and the text may reach the page.
+    EXPECT_FALSE(created.error().empty());
+    EXPECT_EQ(created.error().find("Veldrix"), std::string::npos) << created.error();
+#ifndef _WIN32
+    EXPECT_EQ(created.error(), "Not a directory");
+#endif
 }
 
 }  // namespace

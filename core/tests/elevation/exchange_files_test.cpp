@@ -54,7 +54,12 @@ TEST_F(ExchangeFiles, CreatesOnlyANewFile) {
 
     const auto again = create_and_write(at("result.json"), "{\"ok\":false}");
     ASSERT_FALSE(again);
-    EXPECT_NE(again.error().find("result.json"), std::string::npos) << again.error();
+    // The system's text without the path, which names the user's profile.
+    EXPECT_FALSE(again.error().empty());
+    EXPECT_EQ(again.error().find("result.json"), std::string::npos) << again.error();
+#ifndef _WIN32
+    EXPECT_EQ(again.error(), "File exists");
+#endif
     EXPECT_EQ(read_bytes(at("result.json")), "{\"ok\":true}");
 
     EXPECT_FALSE(create_exchange_file(at("missing") / "result.json"));

@@ -84,6 +84,8 @@ TEST_F(DeviceId, FailsWithAFileErrorWhenTheFolderCannotBeMade) {
     ASSERT_FALSE(identity.ok());
     ASSERT_NE(identity.error().io(), nullptr);
     EXPECT_EQ(identity.error().display_text(), "خطای فایل: " + identity.error().io()->description);
+    EXPECT_EQ(identity.error().io()->description.find("blocker"), std::string::npos)
+        << "the system's text, without the path: " << identity.error().io()->description;
 }
 
 TEST_F(DeviceId, FailsWithAFileErrorWhenTheFileCannotBeWritten) {

@@ -159,6 +159,11 @@ TEST_F(SaveStateFiles, FailsWhenTheDataFolderIsAFile) {
     EXPECT_EQ(saved.error().display_text().rfind("خطای فایل: ", 0), 0u)
         << saved.error().display_text();
     EXPECT_FALSE(saved.error().description.empty());
+    EXPECT_EQ(saved.error().description.find("blocker"), std::string::npos)
+        << "the system's text, without the path: " << saved.error().description;
+#ifndef _WIN32
+    EXPECT_EQ(saved.error().display_text(), "خطای فایل: Not a directory");
+#endif
 }
 
 TEST_F(SaveStateFiles, FailedReplaceLeavesNoTemporaryCopy) {
@@ -166,6 +171,11 @@ TEST_F(SaveStateFiles, FailedReplaceLeavesNoTemporaryCopy) {
     auto saved = save_state(data_folder(), numbered(1));
     ASSERT_FALSE(saved.ok());
     EXPECT_EQ(saved.error().display_text(), "خطای فایل: " + saved.error().description);
+    EXPECT_EQ(saved.error().description.find("state.json"), std::string::npos)
+        << "the system's text, without the path: " << saved.error().description;
+#ifndef _WIN32
+    EXPECT_EQ(saved.error().description, "Is a directory");
+#endif
     EXPECT_EQ(file_names(), std::vector<std::string>{"state.json"});
     EXPECT_TRUE(std::filesystem::is_directory(data_folder() / "state.json" / "inside"));
 }

@@ -105,13 +105,16 @@ protected:
     std::vector<std::string> opened_;
     bool browser_fails_ = false;
     const SessionUser user_{1, "user@example.com", "کاربر آزمایشی"};
+    // The user as the page receives it: the record's keys in field order.
+    const std::string user_text_ =
+        R"({"id":1,"email":"user@example.com","full_name":"کاربر آزمایشی"})";
 };
 
 // session
 
 TEST_F(AccountFlows, SessionGivesTheStoredUserOnceTheServiceAcceptsTheToken) {
     sign_in_here(service_->issue_token());
-    EXPECT_EQ(run("session").value(), session_user_json(user_));
+    EXPECT_EQ(veldrix::json::write_compact(run("session").value()), user_text_);
     EXPECT_EQ(requests_to("/api/ping"), 1u);
     EXPECT_EQ(requests_to("/api/dns/app/ping/"), 1u);
 }
@@ -258,7 +261,8 @@ TEST_F(AccountFlows, SignsInThroughTheBrowserAndTheCallback) {
     const std::string callback = follow_sign_in_page();
     deliver(callback);
     ASSERT_TRUE(app_.wait_for_events(1));
-    EXPECT_EQ(app_.events()[0], (RecordingApp::Event{"auth-success", session_user_json(user_)}));
+    EXPECT_EQ(app_.events()[0].name, "auth-success");
+    EXPECT_EQ(veldrix::json::write_compact(app_.events()[0].payload), user_text_);
     EXPECT_EQ(app_.windows_shown(), 1);
     EXPECT_EQ(load_session(data_dir_), user_);
     ASSERT_TRUE(store_->token());
@@ -436,8 +440,8 @@ TEST_F(AccountFlows, TheTokenIsStoredBeforeTheUserFileAndKeptWhenTheFileCannotBe
     ASSERT_TRUE(app_.wait_for_events(2));
     const auto failed = app_.events()[1];
     EXPECT_EQ(failed.name, "auth-error");
-    EXPECT_NE(failed.payload.get<std::string>().find(kSessionFileName), std::string::npos)
-        << failed.payload;
+    // The system's text, without the path of the user's profile.
+    EXPECT_EQ(failed.payload, "Is a directory");
     const auto token = store_->token();
     ASSERT_TRUE(token);
     EXPECT_TRUE(fs::is_directory(data_dir_ / kSessionFileName / "occupied"));

@@ -50,8 +50,8 @@ protected:
 TEST_F(ConnectCommandTest, AppliesTheServiceServersAndRecordsTheSnapshot) {
     const auto result = connect();
     ASSERT_TRUE(result) << result.error();
-    EXPECT_EQ(json::write_compact(json::Value(*result)),
-              R"({"message":"","registered_ip":"203.0.113.10","replaced_ips":[]})");
+    EXPECT_EQ(json::write_compact(*result),
+              R"({"registered_ip":"203.0.113.10","replaced_ips":[],"message":""})");
     EXPECT_EQ(requests_to(api::kConnectPath).size(), 0u);
     EXPECT_EQ(system_->helper_starts, 1);
     EXPECT_EQ(servers_of(kEthernet), kResolver1 + "," + kResolver2);

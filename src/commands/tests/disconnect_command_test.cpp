@@ -164,22 +164,23 @@ TEST_F(DisconnectCommandTest, AFailedSaveIsReportedAfterTheRestore) {
     };
     const auto result = disconnect();
     ASSERT_FALSE(result);
-    EXPECT_FALSE(result.error().empty());
+    // The system's text, without the path of the user's profile.
+    EXPECT_EQ(result.error(), "خطای فایل: Is a directory");
     EXPECT_EQ(servers_of(kEthernet), "192.168.1.1");
 }
 
 TEST_F(DisconnectCommandTest, AppStateShowsWhatStateJsonSays) {
     EXPECT_EQ(app_state_command(context_)->dump(),
-              R"({"applied_adapter":null,"connected":false,"servers":[]})");
+              R"({"connected":false,"applied_adapter":null,"servers":[]})");
     connect_ethernet("192.168.1.1");
     EXPECT_EQ(
         app_state_command(context_)->dump(),
-        R"({"applied_adapter":"Ethernet","connected":true,"servers":["198.51.100.53","198.51.100.54"]})");
+        R"({"connected":true,"applied_adapter":"Ethernet","servers":["198.51.100.53","198.51.100.54"]})");
     // A snapshot kept for a later restore while not connected shows no connection.
     stored_.connected = false;
     write_state(stored_);
     EXPECT_EQ(app_state_command(context_)->dump(),
-              R"({"applied_adapter":null,"connected":false,"servers":[]})");
+              R"({"connected":false,"applied_adapter":null,"servers":[]})");
     // app_state never waits for dns_lock.
     std::lock_guard held(*context_.dns_lock);
     EXPECT_TRUE(app_state_command(context_));

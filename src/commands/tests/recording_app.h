@@ -17,11 +17,11 @@ class RecordingApp final : public app::AppHandle {
 public:
     struct Event {
         std::string name;
-        nlohmann::json payload;
+        json::Value payload;
         friend bool operator==(const Event&, const Event&) = default;
     };
 
-    void emit_event(std::string name, nlohmann::json payload) override {
+    void emit_event(std::string name, json::Value payload) override {
         std::lock_guard lock(mutex_);
         events_.push_back({std::move(name), std::move(payload)});
         changed_.notify_all();

@@ -38,10 +38,10 @@ TEST_F(StatusCommandsTest, StatusWithoutOptionalPartsKeepsEveryKey) {
     });
     const auto result = status_command(app_, context_);
     ASSERT_TRUE(result) << result.error();
-    EXPECT_EQ(result->dump(),
-              R"({"allowed_ips":[],"client_country":null,"client_ip":"203.0.113.10",)"
-              R"("dns_servers":{"primary":null,"secondary":null},"ip_state":"no_subscription",)"
-              R"("subscription":null})");
+    EXPECT_EQ(
+        result->dump(),
+        R"({"client_ip":"203.0.113.10","client_country":null,"ip_state":"no_subscription",)"
+        R"("subscription":null,"allowed_ips":[],"dns_servers":{"primary":null,"secondary":null}})");
     EXPECT_FALSE(std::filesystem::exists(data_dir_ / "state.json"));
 }
 

@@ -116,12 +116,10 @@ TEST_F(UpdateCommandsTest, CheckUpdateAnswersOnlyANewerRelease) {
 
     standin_->publish_release("1.0.15");
     const auto release = standin_->account().release.value();
-    EXPECT_EQ(
-        check_update(app_, context_).value(),
-        nlohmann::json::parse(
-            R"({"version":"1.0.15","url":")" + release.url + R"(","sha256":")" + release.sha256 +
-            R"(","changelog":"رفع اشکال‌ها و بهبود پایداری",)"
-            R"("mandatory":false,"published_at":"2026-01-01T00:00:00Z"})"));
+    EXPECT_EQ(json::write_compact(check_update(app_, context_).value()),
+              R"({"version":"1.0.15","url":")" + release.url + R"(","sha256":")" + release.sha256 +
+                  R"(","changelog":"رفع اشکال‌ها و بهبود پایداری",)"
+                  R"("mandatory":false,"published_at":"2026-01-01T00:00:00Z"})");
 
     for (const std::string version : {"1.0.14", "1.0.15-beta", "v2.0.0", "1.0.9"}) {
         change_release([&](standin::Release& offered) { offered.version = version; });

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include <nlohmann/json.hpp>
+#include "common/json.h"
 
 namespace veldrix::app {
 
@@ -13,8 +13,9 @@ public:
     virtual ~AppHandle() = default;
 
     // Emits the event to every page listener of its name; an event that nobody listens to is
-    // dropped. Best effort: nothing is reported back.
-    virtual void emit_event(std::string name, nlohmann::json payload) = 0;
+    // dropped. Best effort: nothing is reported back. The payload reaches the page with its keys in
+    // the order they were written.
+    virtual void emit_event(std::string name, json::Value payload) = 0;
 
     // Restores window "main" from the minimised state, shows it and gives it the focus.
     virtual void show_main_window() = 0;

@@ -7,13 +7,14 @@
 
 #include <nlohmann/json.hpp>
 
+#include "common/json.h"
 #include "common/result.h"
 
 namespace veldrix::app {
 
-// Answers one call: the command's JSON result or its one error text. The first answer counts;
-// callable from any thread.
-using CommandReply = std::function<void(Result<nlohmann::json, std::string>)>;
+// Answers one call: the command's JSON result (its keys reach the page in the order they were
+// written) or its one error text. The first answer counts; callable from any thread.
+using CommandReply = std::function<void(Result<json::Value, std::string>)>;
 
 class PageCommands {
 public:

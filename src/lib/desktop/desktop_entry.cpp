@@ -1,5 +1,7 @@
 #include "desktop_entry.h"
 
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <system_error>
@@ -62,25 +64,27 @@ Status<std::string> write_desktop_file(const std::filesystem::path& file,
     std::error_code error;
     std::filesystem::create_directories(file.parent_path(), error);
     if (error) {
-        return fail("cannot create " + platform::path_to_utf8(file.parent_path()) + ": " +
-                    error.message());
+        return fail(error.message());
     }
     std::filesystem::path temporary = file;
     temporary += ".tmp";
     {
+        errno = 0;
         std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
         out.write(content.data(), static_cast<std::streamsize>(content.size()));
         out.close();
         if (!out) {
+            // The stream keeps no reason of its own; the failed system call left it in errno.
+            const int reason = errno;
             std::filesystem::remove(temporary, error);
-            return fail("cannot write " + platform::path_to_utf8(file));
+            return fail(std::string(reason != 0 ? std::strerror(reason) : "write failed"));
         }
     }
     std::filesystem::rename(temporary, file, error);
     if (error) {
         std::string reason = error.message();
         std::filesystem::remove(temporary, error);
-        return fail("cannot write " + platform::path_to_utf8(file) + ": " + reason);
+        return fail(std::move(reason));
     }
     return {};
 }

@@ -18,7 +18,8 @@ std::string desktop_exec_value(const std::filesystem::path& program,
 // True when the file exists and holds exactly `content`.
 bool desktop_file_holds(const std::filesystem::path& file, std::string_view content);
 
-// Writes the file whole (through a temporary copy beside it), creating the folder.
+// Writes the file whole (through a temporary copy beside it), creating the folder. A failure is the
+// system's text, without the path: the page shows it.
 Status<std::string> write_desktop_file(const std::filesystem::path& file, std::string_view content);
 
 }  // namespace veldrix::desktop

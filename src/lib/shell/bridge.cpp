@@ -12,7 +12,7 @@ namespace veldrix::shell {
 
 namespace {
 
-QFuture<QJsonObject> answered(const QJsonObject& reply) {
+QFuture<QString> answered(const QString& reply) {
     return QtFuture::makeReadyFuture(reply);
 }
 
@@ -22,18 +22,19 @@ Bridge::Bridge(ShellOperations& operations, EventListeners& listeners, const QWe
                QObject* parent)
     : QObject(parent), operations_(operations), listeners_(listeners), page_(page) {}
 
-void Bridge::emit_to_page(const QString& name, const QJsonValue& payload) {
-    const QVariant value = payload.toVariant();
+void Bridge::emit_to_page(const QString& name, const json::Value& payload) {
+    const QString text = json_text(payload);
     for (std::int64_t id : listeners_.listeners(name.toStdString())) {
-        emit event(name, value, double(id));
+        emit event(name, text, double(id));
     }
 }
 
-QFuture<QJsonObject> Bridge::call(const QString& name, const QJsonObject& args) {
+QFuture<QString> Bridge::call(const QString& name, const QJsonObject& args) {
     const std::string command = name.toStdString();
     if (config::is_shell_operation(command)) {
         auto outcome = operations_.call(name, args, is_app_origin(page_.url()));
-        return answered(outcome ? ok_reply(*outcome) : error_reply(outcome.error()));
+        return answered(outcome ? ok_reply(from_qt_json(*outcome))
+                                : error_reply(outcome.error().toStdString()));
     }
     if (commands_) {
         PendingAnswer pending = pending_answer();
@@ -41,7 +42,7 @@ QFuture<QJsonObject> Bridge::call(const QString& name, const QJsonObject& args) 
             return pending.future;
         }
     }
-    return answered(error_reply("Command " + name + " not found"));
+    return answered(error_reply("Command " + command + " not found"));
 }
 
 }  // namespace veldrix::shell

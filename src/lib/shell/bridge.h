@@ -2,13 +2,15 @@
 // The QWebChannel object "bridge": the page's one way in. Its call slot takes the page's commands
 // and the shell operations; its event signal carries the shell's events to the page's listeners.
 // Both run on the GUI thread: a command answered on a worker reaches the page through the future,
-// which the channel resolves on the GUI thread.
+// which the channel resolves on the GUI thread. Answers and payloads travel as JSON texts
+// (bridge_reply.h), so that records keep their key order up to the page.
 
 #include <QFuture>
 #include <QJsonObject>
-#include <QJsonValue>
 #include <QObject>
+#include <QString>
 
+#include "common/json.h"
 #include "event_listeners.h"
 
 class QWebEnginePage;
@@ -31,14 +33,14 @@ public:
     void set_page_commands(app::PageCommands* commands) { commands_ = commands; }
 
     // Emits the event once per listener of its name (GUI thread only).
-    void emit_to_page(const QString& name, const QJsonValue& payload);
+    void emit_to_page(const QString& name, const json::Value& payload);
 
 public slots:
-    QFuture<QJsonObject> call(const QString& name, const QJsonObject& args);
+    QFuture<QString> call(const QString& name, const QJsonObject& args);
 
 signals:
-    // The payload goes as a variant: the channel passes a JSON text in a QJsonValue on badly.
-    void event(const QString& name, const QVariant& payload, double listenerId);
+    // `payload`: the JSON text of the event's payload.
+    void event(const QString& name, const QString& payload, double listenerId);
 
 private:
     ShellOperations& operations_;

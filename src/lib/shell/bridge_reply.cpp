@@ -1,33 +1,29 @@
 #include "bridge_reply.h"
 
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QPromise>
 #include <atomic>
 #include <memory>
 
 namespace veldrix::shell {
 
-QJsonObject ok_reply(const QJsonValue& value) {
-    return QJsonObject{{"ok", true}, {"value", value}};
+QString ok_reply(const json::Value& value) {
+    return json_text(json::Value{{"ok", true}, {"value", value}});
 }
 
-QJsonObject error_reply(const QString& error) {
-    return QJsonObject{{"ok", false}, {"error", error}};
+QString error_reply(const std::string& error) {
+    return json_text(json::Value{{"ok", false}, {"error", error}});
 }
 
-QJsonObject command_reply(const Result<nlohmann::json, std::string>& outcome) {
-    if (!outcome) {
-        return error_reply(QString::fromUtf8(outcome.error()));
-    }
-    return ok_reply(to_qt_json(*outcome));
+QString command_reply(const Result<json::Value, std::string>& outcome) {
+    return outcome ? ok_reply(*outcome) : error_reply(outcome.error());
 }
 
 PendingAnswer pending_answer() {
-    auto promise = std::make_shared<QPromise<QJsonObject>>();
+    auto promise = std::make_shared<QPromise<QString>>();
     promise->start();
     auto answered = std::make_shared<std::atomic_bool>(false);
-    return {promise->future(), [promise, answered](Result<nlohmann::json, std::string> outcome) {
+    return {promise->future(), [promise, answered](Result<json::Value, std::string> outcome) {
                 if (answered->exchange(true)) {
                     return;
                 }
@@ -36,11 +32,14 @@ PendingAnswer pending_answer() {
             }};
 }
 
-QJsonValue to_qt_json(const nlohmann::json& value) {
-    // Wrapped in an array so that any value, a bare text or null included, parses as a document.
-    const std::string text = nlohmann::json::array({value}).dump(
-        -1, ' ', false, nlohmann::json::error_handler_t::replace);
-    return QJsonDocument::fromJson(QByteArray::fromStdString(text)).array().at(0);
+QString json_text(const json::Value& value) {
+    return QString::fromStdString(json::write_compact(value));
+}
+
+json::Value from_qt_json(const QJsonValue& value) {
+    // Wrapped in an array so that any value, a bare text or null included, makes a document.
+    const QByteArray text = QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact);
+    return json::Value::parse(text.constData(), text.constData() + text.size()).at(0);
 }
 
 }  // namespace veldrix::shell

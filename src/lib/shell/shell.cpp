@@ -7,7 +7,6 @@
 #include "app_page.h"
 #include "app_scheme.h"
 #include "bridge.h"
-#include "bridge_reply.h"
 #include "desktop/user_folders.h"
 #include "drag_region.h"
 #include "main_window.h"
@@ -60,7 +59,7 @@ Shell::Shell(const config::AppConfiguration& configuration, UrlSchemeService& ur
     page_->setWebChannel(channel);
 
     connect(window_.get(), &MainWindow::focused, this,
-            [this] { bridge_->emit_to_page("window-focused", QJsonValue(QJsonValue::Null)); });
+            [this] { bridge_->emit_to_page("window-focused", nullptr); });
 
     page_->load(app_url(QString::fromStdString(settings->url)));
     if (settings->visible) {
@@ -73,10 +72,10 @@ Shell::Shell(const config::AppConfiguration& configuration, UrlSchemeService& ur
 
 Shell::~Shell() = default;
 
-void Shell::emit_event(std::string name, nlohmann::json payload) {
+void Shell::emit_event(std::string name, json::Value payload) {
     QMetaObject::invokeMethod(
         bridge_,
-        [bridge = bridge_, name = QString::fromStdString(name), payload = to_qt_json(payload)] {
+        [bridge = bridge_, name = QString::fromStdString(name), payload = std::move(payload)] {
             bridge->emit_to_page(name, payload);
         },
         Qt::AutoConnection);

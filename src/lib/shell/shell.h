@@ -31,7 +31,7 @@ public:
           Result<desktop::Autostart, std::string> autostart, QObject* parent = nullptr);
     ~Shell() override;
 
-    void emit_event(std::string name, nlohmann::json payload) override;
+    void emit_event(std::string name, json::Value payload) override;
     void show_main_window() override;
     void show_notification(std::string title, std::string body) override;
 

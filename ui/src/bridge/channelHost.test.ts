@@ -2,15 +2,20 @@ import { describe, expect, it, vi } from "vitest";
 import { channelHost, type ChannelBridge } from "./channelHost";
 import type { CommandArgs } from "./host";
 
-/** The shell's `bridge` object as QWebChannel presents it, answering from a table. */
+/**
+ * The shell's `bridge` object as QWebChannel presents it, answering from a table; replies and
+ * payloads go over as JSON texts, as the shell writes them (a text given as such is sent unchanged).
+ */
 function fakeBridge(reply: (name: string, args: CommandArgs) => unknown) {
   let signal: ((name: string, payload: unknown, listenerId: number) => void) | undefined;
+  const text = (value: unknown) => (typeof value === "string" ? value : JSON.stringify(value));
   const call = vi.fn((name: string, args: CommandArgs, callback: (reply: unknown) => void) => {
-    queueMicrotask(() => callback(reply(name, args)));
+    queueMicrotask(() => callback(text(reply(name, args))));
   });
   const bridge: ChannelBridge = { call, event: { connect: (handler) => (signal = handler) } };
-  const emit = (name: string, payload: unknown, listenerId: number) => signal?.(name, payload, listenerId);
-  return { bridge, call, emit };
+  const emit = (name: string, payload: unknown, listenerId: number) => signal?.(name, JSON.stringify(payload), listenerId);
+  const emitText = (name: string, payload: string, listenerId: number) => signal?.(name, payload, listenerId);
+  return { bridge, call, emit, emitText };
 }
 
 function listeningBridge() {
@@ -35,10 +40,29 @@ describe("channelHost invoke", () => {
 
   it.each([
     ["the plain error text", { ok: false, error: "Command plugin:window|close not allowed by ACL" }, "Command plugin:window|close not allowed by ACL"],
-    ["a text for a malformed reply", "nonsense", "Malformed reply to status"],
+    ["a text for a reply that is not JSON", "nonsense", "Malformed reply to status"],
+    ["a text for a reply that is no reply object", "[true]", "Malformed reply to status"],
   ])("rejects with %s", async (_case, reply, expected) => {
     const { bridge } = fakeBridge(() => reply);
     await expect(channelHost(bridge).invoke("status", {})).rejects.toBe(expected);
+  });
+});
+
+describe("channelHost keeps the shell's key order", () => {
+  const user = '{"id":7,"email":"a@example.com","full_name":"کاربر"}';
+
+  it("in an answer", async () => {
+    const { bridge } = fakeBridge(() => `{"ok":true,"value":${user}}`);
+    const answer = await channelHost(bridge).invoke("session", {});
+    expect(Object.keys(answer as object)).toEqual(["id", "email", "full_name"]);
+  });
+
+  it("in an event payload", async () => {
+    const { bridge, emitText } = fakeBridge((name) => (name === "plugin:event|listen" ? { ok: true, value: 3 } : null));
+    const handler = vi.fn();
+    await channelHost(bridge).listen("auth-success", handler);
+    emitText("auth-success", user, 3);
+    expect(Object.keys(handler.mock.calls[0][0])).toEqual(["id", "email", "full_name"]);
   });
 });
 

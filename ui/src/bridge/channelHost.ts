@@ -1,6 +1,9 @@
 import type { CommandArgs, EventHandler, Host, Unlisten } from "./host";
 
-/** The `bridge` object that the shell registers on its QWebChannel. */
+/**
+ * The `bridge` object that the shell registers on its QWebChannel. Replies and event payloads come
+ * as JSON texts, which keep the keys of the shell's records in their order.
+ */
 export interface ChannelBridge {
   call(name: string, args: CommandArgs, callback: (reply: unknown) => void): void;
   event: { connect(handler: (name: string, payload: unknown, listenerId: number) => void): void };
@@ -18,6 +21,15 @@ declare global {
 
 type Reply = { ok: true; value?: unknown } | { ok: false; error: unknown };
 
+function parseJson(text: unknown): unknown {
+  if (typeof text !== "string") return undefined;
+  try {
+    return JSON.parse(text);
+  } catch {
+    return undefined;
+  }
+}
+
 function isReply(reply: unknown): reply is Reply {
   return typeof reply === "object" && reply !== null && typeof (reply as { ok?: unknown }).ok === "boolean";
 }
@@ -28,12 +40,13 @@ export function channelHost(bridge: ChannelBridge): Host {
   let nextHandler = 1;
 
   bridge.event.connect((_name, payload, listenerId) => {
-    handlers.get(listenerId)?.(payload);
+    handlers.get(listenerId)?.(parseJson(payload) ?? null);
   });
 
   function invoke(name: string, args: CommandArgs): Promise<unknown> {
     return new Promise((resolve, reject) => {
-      bridge.call(name, args, (reply) => {
+      bridge.call(name, args, (text) => {
+        const reply = parseJson(text);
         if (!isReply(reply)) reject(`Malformed reply to ${name}`);
         else if (reply.ok) resolve(reply.value ?? null);
         else reject(reply.error);

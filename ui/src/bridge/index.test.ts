@@ -43,7 +43,7 @@ describe("the shim without any host", () => {
 describe("the shim inside the program", () => {
   function shellChannel() {
     const bridge: ChannelBridge = {
-      call: (name, args, callback) => queueMicrotask(() => callback({ ok: true, value: { name, args } })),
+      call: (name, args, callback) => queueMicrotask(() => callback(JSON.stringify({ ok: true, value: { name, args } }))),
       event: { connect: () => undefined },
     };
     const transport = { id: "transport" };
