@@ -39,15 +39,17 @@ JSON
 fi
 export VELDRIX_SIMULATED_NETWORK="$network"
 
-# Installers of the releases it publishes are served over https on the next port.
-build/native/tools/service_standin/veldrix-service-standin --port "$port" --tls-port "$((port + 1))" &
+# Installers of the releases it publishes are served over https on the next port. Its first line
+# says that it listens, or why it cannot (a port in use).
+exec {standin_output}< <(exec build/native/tools/service_standin/veldrix-service-standin \
+    --port "$port" --tls-port "$((port + 1))" 2>&1)
 standin=$!
 trap 'kill "$standin" 2>/dev/null || true' EXIT
-for _ in $(seq 50); do
-    if (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null; then break; fi
-    kill -0 "$standin" 2>/dev/null || { echo "run: the stand-in did not start" >&2; exit 1; }
-    sleep 0.1
-done
+if ! read -r -t 10 line <&"$standin_output" || [[ $line != "veldrix-service-standin listening on "* ]]; then
+    echo "run: the stand-in of the service did not start: ${line:-no answer}" >&2
+    exit 1
+fi
+exec {standin_output}<&-
 
 # The web engine refuses to run as root with its sandbox on.
 if [[ $EUID -eq 0 ]]; then

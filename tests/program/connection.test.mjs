@@ -61,7 +61,7 @@ describe("connecting and recovering on the simulated network", { timeout: 180000
 
   after(async () => {
     await killProgram(browser, program);
-    setting?.stop();
+    await setting?.stop();
   });
 
   it("connect sets the service's resolvers on the active adapter and records the snapshot", async () => {

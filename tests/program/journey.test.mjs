@@ -84,7 +84,7 @@ describe("a user's journey from signing in to signing out", { timeout: 240000 },
 
   after(async () => {
     await killProgram(browser, program);
-    setting?.stop();
+    await setting?.stop();
   });
 
   it("starts signed out on the sign-in screen", async () => {

@@ -107,7 +107,7 @@ describe("a program killed while it changes the DNS", { timeout: 180000 }, () =>
 
   after(async () => {
     await killProgram(browser, program);
-    setting?.stop();
+    await setting?.stop();
   });
 
   it("connect killed before its helper: nothing changed", async () => {

@@ -276,22 +276,32 @@ export async function startSecretService(root) {
 }
 
 // The local stand-in of the service at the address built into the program (the build's
-// VELDRIX_STANDIN_PORT on 127.0.0.1). Gives its base URL and a stop function.
+// VELDRIX_STANDIN_PORT on 127.0.0.1). Gives its base URL and a stop function that resolves once
+// it has ended and let go of the port. Fails at once when it cannot listen (the port in use).
 export async function startServiceStandin() {
   const cache = readFileSync(join(repoRoot, "build/native/CMakeCache.txt"), "utf8");
   const port = cache.match(/^VELDRIX_STANDIN_PORT:[A-Z]*=(\d+)$/m)[1];
   const standin = spawn(join(repoRoot, "build/native/tools/service_standin/veldrix-service-standin"), ["--port", port], {
     stdio: ["ignore", "pipe", "pipe"],
   });
+  const exited = new Promise((resolveExit) => standin.on("exit", resolveExit));
   let output = "";
-  standin.stdout.on("data", (chunk) => (output += chunk));
   standin.stderr.on("data", (chunk) => (output += chunk));
   const base = `http://127.0.0.1:${port}`;
-  await waitFor(`the stand-in on ${base}`, async () => {
-    if (standin.exitCode !== null) throw new Error(`the stand-in ended: ${output}`);
-    return (await fetch(`${base}/api/ping`)).ok;
+  await new Promise((resolveListening, reject) => {
+    standin.stdout.on("data", (chunk) => {
+      output += chunk;
+      if (output.includes(`listening on ${base}\n`)) resolveListening();
+    });
+    exited.then(() => reject(new Error(`the stand-in of the service on ${base} did not start: ${output.trim()}`)));
   });
-  return { base, stop: () => standin.kill("SIGKILL") };
+  return {
+    base,
+    stop: () => {
+      standin.kill("SIGKILL");
+      return exited;
+    },
+  };
 }
 
 // Lets go of the page and kills the program at once, as a crash or a power cut would end it.
@@ -308,17 +318,17 @@ export async function startServiceSetting() {
   const standin = await startServiceStandin();
   const debugPort = await freePort();
   const environment = isolatedEnvironment(debugPort);
-  const stop = (secrets) => {
+  const stop = async (secrets) => {
     secrets?.stop();
-    standin.stop();
     rmSync(environment.root, { recursive: true, force: true });
+    await standin.stop();
   };
   try {
     const secrets = await startSecretService(environment.root);
     environment.env.DBUS_SESSION_BUS_ADDRESS = secrets.address;
     return { standin, debugPort, environment, secrets, stop: () => stop(secrets) };
   } catch (error) {
-    stop();
+    await stop();
     throw error;
   }
 }

@@ -58,7 +58,7 @@ describe("signing in through the browser", { timeout: 180000 }, () => {
 
   after(async () => {
     await stop();
-    setting?.stop();
+    await setting?.stop();
   });
 
   it("signs in from the page's command through the browser and the veldrix: address", async () => {

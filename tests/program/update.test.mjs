@@ -81,7 +81,7 @@ function programOfferingRelease(installer) {
       }
     }
     await killProgram(session.browser, session.program);
-    session.setting?.stop();
+    await session.setting?.stop();
   });
 
   return session;

@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <cerrno>
+#include <cstring>
 
 #include "common/sha256.h"
 #include "common/uuid.h"
@@ -158,21 +160,67 @@ ServiceStandin::ServiceStandin()
 
 namespace {
 
+// Serves each connection on a thread of its own, so that requests held by a fault never keep the
+// controls or other requests waiting, as a fixed pool of workers would once all of them hang.
+// Bounded, so that runaway clients cannot exhaust the machine: beyond the bound, new connections
+// wait to be accepted.
+class ThreadPerConnection : public httplib::TaskQueue {
+public:
+    static constexpr std::size_t kMaxConnections = 1024;
+
+    void enqueue(std::function<void()> serve_connection) override {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [this] { return running_ < kMaxConnections; });
+        ++running_;
+        std::thread([this, serve_connection = std::move(serve_connection)]() mutable {
+            serve_connection();
+            serve_connection = nullptr;
+            std::lock_guard lock(mutex_);
+            --running_;
+            changed_.notify_all();
+        }).detach();
+    }
+
+    // The server stopped accepting; waits for the connections it has.
+    void shutdown() override {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [this] { return running_ == 0; });
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::size_t running_ = 0;
+};
+
 // Binds `server` to 127.0.0.1:`port` (0: any free port) and serves on a thread of its own once it
 // runs; the port it got.
 Result<int, std::string> serve_on(httplib::Server& server, int port, std::thread& listener) {
-    // Hung requests hold a thread each; a client keeps idle connections only briefly, so that
-    // stopping does not wait long for them.
-    server.new_task_queue = [] { return new httplib::ThreadPool(32); };
+    server.new_task_queue = [] { return new ThreadPerConnection; };
+    // A client keeps idle connections only briefly, so that stopping does not wait long for them.
     server.set_keep_alive_timeout(1);
     server.set_tcp_nodelay(true);
+    // The library's default, SO_REUSEPORT, lets a second server listen on the same port, and the
+    // kernel would split the connections between the two. SO_REUSEADDR alone still binds a port
+    // whose earlier connections linger in TIME_WAIT.
+    server.set_socket_options([](int socket) {
+        const int yes = 1;
+        setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    });
     if (!server.is_valid()) {
         return fail(std::string("cannot set up the server (its TLS files?)"));
     }
+    errno = 0;
     const int bound = port == 0 ? server.bind_to_any_port("127.0.0.1")
                                 : (server.bind_to_port("127.0.0.1", port) ? port : -1);
     if (bound < 0) {
-        return fail("cannot listen on 127.0.0.1:" + std::to_string(port));
+        const int error = errno;
+        if (error == EADDRINUSE) {
+            return fail("127.0.0.1:" + std::to_string(port) +
+                        " is already in use (another stand-in still running?)");
+        }
+        return fail("cannot listen on 127.0.0.1:" + std::to_string(port) +
+                    (error != 0 ? ": " + std::string(std::strerror(error)) : std::string()));
     }
     auto listening_ended = std::make_shared<std::atomic<bool>>(false);
     listener = std::thread([&server, listening_ended] {
