@@ -210,9 +210,10 @@ describe("the program", { timeout: 180000 }, () => {
 
     // The focus leaves the hidden window at once, but Qt takes a focus-out that a focus-in of the
     // same window follows within 100 ms as no change at all: no activation change, so no event. A
-    // user's second start comes later than that.
+    // user's second start comes later than that; the pause leaves a busy program's event loop time
+    // to take the focus-out in.
     await waitFor("the focus to leave the hidden window", async () => !(await hasFocus()));
-    await new Promise((r) => setTimeout(r, 300));
+    await new Promise((r) => setTimeout(r, 1000));
 
     // No sign-in is pending in this program, so the callback is refused.
     const second = startProgram(environment.env, ["veldrix://auth?code=abc&state=xyz"]);
