@@ -87,28 +87,37 @@ CommandResult connect_command(app::AppHandle& app, const AppContext& shared,
     }
     state::AppState pending = stored;
     pending.pending_apply =
-        state::PendingApply{*dns::prefer_stored_snapshot(stored.applied, *before), servers};
+        state::PendingApply{snapshot_recorded_for(stored, before->guid).value_or(*before), servers};
     if (auto recorded = state::save_state(context.data_dir, pending); !recorded) {
         return fail(recorded.error().display_text());
     }
     auto applied = run_elevated_dns_op(context, elevation::ElevationOp::Apply, servers,
                                        std::nullopt, kDnsChangeNeedsAdminText);
-    if (!applied) {
+    if (!applied && !applied.error().helper_started) {
         // No helper ran (a declined prompt, among others): nothing changed.
         (void)state::save_state(context.data_dir, stored);
-        return fail(std::move(applied.error()));
+        return fail(std::move(applied.error().text));
     }
-    if (!applied->ok) {
+    if (!applied || !applied->ok) {
         // A helper that ended before its result may have changed the adapter: unless state.json
-        // already had it connected, the adapter decides what the apply leaves there.
+        // already had it connected, the adapter decides what the apply leaves there. One whose end
+        // was never seen may change it still, so its record stays for the next start to settle.
         const bool was_connected_here =
             stored.connected && stored.applied &&
             stored.applied->guid == pending.pending_apply->snapshot.guid;
-        (void)state::save_state(
-            context.data_dir, was_connected_here ? stored : settle_pending_apply(context, pending));
-        return apply_failed(applied->error.value_or(kApplyFailedText));
+        auto after = was_connected_here ? stored : settle_pending_apply(context, pending);
+        if (!applied) {
+            after.pending_apply = pending.pending_apply;
+        }
+        (void)state::save_state(context.data_dir, after);
+        return apply_failed(applied ? applied->error.value_or(kApplyFailedText)
+                                    : std::move(applied.error().text));
     }
-    const auto kept = dns::prefer_stored_snapshot(stored.applied, applied->snapshot);
+    // The helper's snapshot only where state.json recorded none for its adapter.
+    const auto kept =
+        applied->snapshot
+            ? snapshot_recorded_for(pending, applied->snapshot->guid).value_or(*applied->snapshot)
+            : applied->snapshot;
     if (stored.applied && kept && stored.applied->guid != kept->guid) {
         // Best effort: whatever comes of it, the new adapter's state is saved.
         restore_best_effort(context, *stored.applied);
@@ -123,8 +132,9 @@ CommandResult connect_command(app::AppHandle& app, const AppContext& shared,
     append_missing(next.known_servers, servers);
     const auto saved = state::save_state(context.data_dir, next);
     if (!saved) {
-        // state.json keeps its earlier content: unless that already holds the snapshot to go back
-        // to, the adapter would stay on the service's DNS with nothing recorded to restore.
+        // state.json still holds what was saved before the helper ran, with the record the next
+        // start settles. A folder that refused this save may refuse that one too, so unless
+        // state.json already held the snapshot, the adapter goes back to it at once.
         if (kept && kept != stored.applied) {
             restore_best_effort(context, *kept);
         }

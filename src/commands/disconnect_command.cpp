@@ -9,6 +9,7 @@
 #include "elevated_dns_op.h"
 #include "known_servers.h"
 #include "log/log.h"
+#include "pending_apply.h"
 #include "state/state_file.h"
 
 namespace veldrix::commands {
@@ -22,7 +23,7 @@ Status<std::string> restore(const AppContext& context, std::vector<std::string> 
     auto restored = run_elevated_dns_op(context, elevation::ElevationOp::Restore,
                                         std::move(servers), snapshot, kDnsChangeNeedsAdminText);
     if (!restored) {
-        return fail(std::move(restored.error()));
+        return fail(std::move(restored.error().text));
     }
     if (!restored->ok) {
         auto failure = restored->error.value_or(kRestoreFailedText);
@@ -36,18 +37,14 @@ Status<std::string> restore(const AppContext& context, std::vector<std::string> 
 
 // Takes the service's servers off the active adapter when it still carries one; true when it did.
 Result<bool, std::string> take_service_servers_off(const AppContext& context,
-                                                   const state::AppState& state) {
-    const auto active = read_active_adapter_dns(context);
+                                                   const state::AppState& state,
+                                                   const std::optional<ActiveAdapterDns>& active) {
     const auto known = known_dns_servers(state);
     if (!active || !dns::contains_any_server(active->current, known)) {
         return false;
     }
-    // A connect that a killed run left under way recorded this adapter's own setting.
-    const auto& pending = state.pending_apply;
-    const auto recorded = pending && pending->snapshot.guid == active->adapter.guid
-                              ? std::optional(pending->snapshot)
-                              : state.applied;
-    const auto plan = dns::choose_snapshot(recorded, active->adapter, active->current, known);
+    const auto plan = dns::choose_snapshot(snapshot_recorded_for(state, active->adapter.guid),
+                                           active->adapter, active->current, known);
     auto restored = restore(context, known, plan);
     if (!restored) {
         return fail(std::move(restored.error()));
@@ -68,7 +65,8 @@ CommandResult disconnect_command(app::AppHandle&, const AppContext& shared) {
             return fail(std::move(restored.error()));
         }
     }
-    auto cleaned = take_service_servers_off(context, state);
+    const auto active = read_active_adapter_dns(context);
+    auto cleaned = take_service_servers_off(context, state, active);
     if (!cleaned) {
         return fail(std::move(cleaned.error()));
     }
@@ -77,6 +75,16 @@ CommandResult disconnect_command(app::AppHandle&, const AppContext& shared) {
     }
     state::AppState reset;
     reset.known_servers = state.known_servers;
+    // A killed connect's record for an adapter this disconnect did not look at is the only way
+    // back to that adapter's setting: the next start or disconnect still needs it.
+    const auto& pending = state.pending_apply;
+    const auto handled = [&](const std::string& guid) {
+        return (state.applied && state.applied->guid == guid) ||
+               (active && active->adapter.guid == guid);
+    };
+    if (pending && !handled(pending->snapshot.guid)) {
+        reset.pending_apply = pending;
+    }
     const auto saved = state::save_state(context.data_dir, reset);
     if (!saved) {
         return fail(saved.error().display_text());

@@ -7,7 +7,23 @@
 
 namespace veldrix::commands {
 
-Result<elevation::ElevationResult, std::string> run_elevated_dns_op(
+namespace {
+
+ElevatedOpFailure not_started(std::string text) {
+    return {std::move(text), false};
+}
+
+// Only a declined prompt and a failed start say for sure that no helper runs.
+bool helper_started(const dns::DnsError& error) {
+    const bool not_started = error.kind == dns::DnsError::Kind::AccessDenied ||
+                             (error.kind == dns::DnsError::Kind::Win32 &&
+                              error.message == elevation::kHelperStartFailedText);
+    return !not_started;
+}
+
+}  // namespace
+
+Result<elevation::ElevationResult, ElevatedOpFailure> run_elevated_dns_op(
     const AppContext& context, elevation::ElevationOp op, std::vector<std::string> servers,
     std::optional<dns::AdapterDns> snapshot, const std::string& refusal_text) {
     const auto request = elevation::build_elevation_request(
@@ -16,19 +32,20 @@ Result<elevation::ElevationResult, std::string> run_elevated_dns_op(
     const auto request_path = context.data_dir / ("op-" + uuid_v4() + ".json");
     const auto sha256 = elevation::write_elevation_request(request_path, request);
     if (!sha256) {
-        return fail(dns::display_text(sha256.error()));
+        return fail(not_started(dns::display_text(sha256.error())));
     }
     auto executable = context.system->executable();
     if (!executable) {
-        return fail(std::move(executable.error()));
+        return fail(not_started(std::move(executable.error())));
     }
     auto result = elevation::run_elevated(*executable, request_path, request, *sha256,
                                           context.system->helper_launcher);
     if (!result) {
         if (result.error().kind == dns::DnsError::Kind::AccessDenied) {
-            return fail(refusal_text);
+            return fail(not_started(refusal_text));
         }
-        return fail(dns::display_text(result.error()));
+        return fail(
+            ElevatedOpFailure{dns::display_text(result.error()), helper_started(result.error())});
     }
     return std::move(*result);
 }

@@ -18,9 +18,16 @@ namespace veldrix::commands {
 // What connect and disconnect tell the user who declined the elevation prompt.
 inline constexpr char kDnsChangeNeedsAdminText[] = "برای تغییر DNS ویندوز، اجازه ادمین لازم است.";
 
-// The helper's result (also one whose ok is false), or the text for the page: `refusal_text` for
-// a declined prompt, else the text of what kept the helper from running or answering.
-Result<elevation::ElevationResult, std::string> run_elevated_dns_op(
+// Why no result came back: the text for the page, and whether a helper was started, which may
+// have changed the adapter (or may still do so) although its end was never seen.
+struct ElevatedOpFailure {
+    std::string text;
+    bool helper_started = false;
+};
+
+// The helper's result (also one whose ok is false), or the failure: `refusal_text` for a declined
+// prompt, else the text of what kept the helper from running or answering.
+Result<elevation::ElevationResult, ElevatedOpFailure> run_elevated_dns_op(
     const AppContext& context, elevation::ElevationOp op, std::vector<std::string> servers,
     std::optional<dns::AdapterDns> snapshot, const std::string& refusal_text);
 

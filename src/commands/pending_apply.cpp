@@ -38,4 +38,15 @@ state::AppState settle_pending_apply(const AppContext& context, state::AppState 
     return connected;
 }
 
+std::optional<dns::AdapterDns> snapshot_recorded_for(const state::AppState& state,
+                                                     std::string_view guid) {
+    if (state.pending_apply && state.pending_apply->snapshot.guid == guid) {
+        return state.pending_apply->snapshot;
+    }
+    if (state.applied && state.applied->guid == guid) {
+        return state.applied;
+    }
+    return std::nullopt;
+}
+
 }  // namespace veldrix::commands

@@ -10,6 +10,7 @@
 #include "elevated_dns_op.h"
 #include "known_servers.h"
 #include "log/log.h"
+#include "pending_apply.h"
 #include "recovery/recovery_notice.h"
 #include "service_client.h"
 #include "state/state_file.h"
@@ -74,13 +75,14 @@ RecoveryOutcome recover_dns_if_needed(app::AppHandle& app, const AppContext& con
         return {};
     }
 
-    const auto plan = dns::choose_snapshot(state.applied, active->adapter, current, known);
+    const auto plan = dns::choose_snapshot(snapshot_recorded_for(state, active->adapter.guid),
+                                           active->adapter, current, known);
     const auto label = plan.friendly_name + " (" + plan.guid + ")";
     log_info("DNS recovery: restoring " + dns::debug_text(plan));
     auto restored = run_elevated_dns_op(context, elevation::ElevationOp::Restore, known, plan,
                                         kRecoveryNeedsAdminText);
     if (!restored) {
-        return {true, std::move(restored.error())};
+        return {true, std::move(restored.error().text)};
     }
     if (!restored->ok) {
         auto failure = restore_failure_text(restored->error);
@@ -93,13 +95,16 @@ RecoveryOutcome recover_dns_if_needed(app::AppHandle& app, const AppContext& con
     const bool flushed = context.system->flush_dns_cache();
     log_info(std::string("DNS recovery: resolver cache flushed=") + (flushed ? "true" : "false"));
 
-    // Not connected any more either way. A snapshot of another adapter stays recorded, and only
-    // that: the adapter may still carry the service's servers, and its snapshot is the only way
-    // back to its own setting (the next connect or disconnect puts it back).
+    // Not connected any more either way. Snapshots of other adapters stay recorded, and only
+    // those: such an adapter may still carry the service's servers, and its snapshot is the only
+    // way back to its own setting (the next start, connect or disconnect puts it back).
     state::AppState reset;
     reset.known_servers = state.known_servers;
     if (state.applied && state.applied->guid != plan.guid) {
         reset.applied = state.applied;
+    }
+    if (state.pending_apply && state.pending_apply->snapshot.guid != plan.guid) {
+        reset.pending_apply = state.pending_apply;
     }
     (void)state::save_state(context.data_dir, reset);
 

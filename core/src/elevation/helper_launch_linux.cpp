@@ -27,14 +27,14 @@ Result<std::uint32_t, dns::DnsError> start_and_wait(const std::filesystem::path&
     const int started =
         ::posix_spawn(&child, executable.c_str(), nullptr, nullptr, argv.data(), environ);
     if (started != 0) {
-        return fail(dns::DnsError::win32("اجرای helper با دسترسی ادمین ناموفق بود",
-                                         static_cast<std::uint32_t>(started)));
+        return fail(
+            dns::DnsError::win32(kHelperStartFailedText, static_cast<std::uint32_t>(started)));
     }
     int status = 0;
     while (::waitpid(child, &status, 0) < 0) {
         if (errno != EINTR) {
-            return fail(dns::DnsError::win32("انتظار برای helper ناموفق بود",
-                                             static_cast<std::uint32_t>(errno)));
+            return fail(
+                dns::DnsError::win32(kHelperWaitFailedText, static_cast<std::uint32_t>(errno)));
         }
     }
     if (WIFSIGNALED(status)) {

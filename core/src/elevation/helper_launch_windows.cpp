@@ -29,7 +29,7 @@ Result<std::uint32_t, dns::DnsError> start_and_wait(const ShellExecuteApi& api,
         if (error == kErrorCancelled) {
             return fail(dns::DnsError::access_denied());
         }
-        return fail(dns::DnsError::win32("اجرای helper با دسترسی ادمین ناموفق بود", error));
+        return fail(dns::DnsError::win32(kHelperStartFailedText, error));
     }
     const DWORD waited = api.wait_for_single_object(info.hProcess, INFINITE);
     DWORD exit_code = 0;
@@ -39,7 +39,7 @@ Result<std::uint32_t, dns::DnsError> start_and_wait(const ShellExecuteApi& api,
         api.close_handle(info.hProcess);
     }
     if (waited != WAIT_OBJECT_0) {
-        return fail(dns::DnsError::win32("انتظار برای helper ناموفق بود", waited));
+        return fail(dns::DnsError::win32(kHelperWaitFailedText, waited));
     }
     return static_cast<std::uint32_t>(exit_code);
 }

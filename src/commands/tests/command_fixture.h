@@ -25,6 +25,7 @@
 #include "common/uuid.h"
 #include "elevation/dns_helper.h"
 #include "elevation/helper_command_line.h"
+#include "elevation/helper_launch.h"
 #include "fake_dns_backend.h"
 #include "log/log.h"
 #include "recording_app.h"
@@ -66,7 +67,16 @@ private:
 // How the elevation answers each start of the helper, in turn; once the script is used up the
 // helper runs.
 // FailsWithoutText: the helper reports a failure and gives no text for it.
-enum class Elevation { RunsHelper, Declined, FailsToStart, FailsWithoutText };
+// WaitFailsAfterChange / WaitFailsBeforeChange: the helper was started but the wait for it
+// failed, once it had changed the adapter / while it had not yet.
+enum class Elevation {
+    RunsHelper,
+    Declined,
+    FailsToStart,
+    FailsWithoutText,
+    WaitFailsAfterChange,
+    WaitFailsBeforeChange
+};
 
 struct FakeSystem {
     std::shared_ptr<FakeNetwork> network = std::make_shared<FakeNetwork>();
@@ -170,8 +180,11 @@ struct FakeSystem {
             case Elevation::Declined:
                 return fail(dns::DnsError::access_denied());
             case Elevation::FailsToStart:
-                return fail(dns::DnsError::win32("اجرای helper با دسترسی ادمین ناموفق بود", 5));
+                return fail(dns::DnsError::win32(elevation::kHelperStartFailedText, 5));
+            case Elevation::WaitFailsBeforeChange:
+                return fail(dns::DnsError::win32(elevation::kHelperWaitFailedText, 6));
             case Elevation::FailsWithoutText:
+            case Elevation::WaitFailsAfterChange:
             case Elevation::RunsHelper:
                 break;
         }
@@ -199,6 +212,9 @@ struct FakeSystem {
         }
         if (end_hook) {
             end_hook(*args, exit_code);
+        }
+        if (answer == Elevation::WaitFailsAfterChange) {
+            return fail(dns::DnsError::win32(elevation::kHelperWaitFailedText, 6));
         }
         return exit_code;
     }

@@ -20,7 +20,7 @@ class ElevatedDnsOpTest : public CommandTest {};
 TEST_F(ElevatedDnsOpTest, ApplyGivesTheHelpersSnapshotAndLeavesNoExchangeFile) {
     auto result = run_elevated_dns_op(context_, ElevationOp::Apply, {"198.51.100.53"}, std::nullopt,
                                       kRefusal);
-    ASSERT_TRUE(result) << result.error();
+    ASSERT_TRUE(result) << result.error().text;
     EXPECT_TRUE(result->ok);
     EXPECT_EQ(result->snapshot,
               (dns::AdapterDns{kEthernet.guid, kEthernet.friendly_name, "192.168.1.1"}));
@@ -53,7 +53,8 @@ TEST_F(ElevatedDnsOpTest, ADeclinedPromptGivesTheCallersTextAndChangesNothing) {
     auto result = run_elevated_dns_op(context_, ElevationOp::Apply, {"198.51.100.53"}, std::nullopt,
                                       kRefusal);
     ASSERT_FALSE(result);
-    EXPECT_EQ(result.error(), kRefusal);
+    EXPECT_EQ(result.error().text, kRefusal);
+    EXPECT_FALSE(result.error().helper_started);
     EXPECT_EQ(servers_of(kEthernet), "192.168.1.1");
 }
 
@@ -62,14 +63,27 @@ TEST_F(ElevatedDnsOpTest, AHelperThatCannotStartGivesItsText) {
     auto result = run_elevated_dns_op(context_, ElevationOp::Apply, {"198.51.100.53"}, std::nullopt,
                                       kRefusal);
     ASSERT_FALSE(result);
-    EXPECT_EQ(result.error(), dns::display_text(dns::DnsError::win32(
-                                  "اجرای helper با دسترسی ادمین ناموفق بود", 5)));
+    EXPECT_EQ(result.error().text,
+              dns::display_text(dns::DnsError::win32(elevation::kHelperStartFailedText, 5)));
+    EXPECT_FALSE(result.error().helper_started);
+}
+
+TEST_F(ElevatedDnsOpTest, AFailedWaitSaysTheHelperWasStarted) {
+    for (const auto answer : {Elevation::WaitFailsAfterChange, Elevation::WaitFailsBeforeChange}) {
+        system_->script = {answer};
+        auto result = run_elevated_dns_op(context_, ElevationOp::Apply, {"198.51.100.53"},
+                                          std::nullopt, kRefusal);
+        ASSERT_FALSE(result);
+        EXPECT_EQ(result.error().text,
+                  dns::display_text(dns::DnsError::win32(elevation::kHelperWaitFailedText, 6)));
+        EXPECT_TRUE(result.error().helper_started);
+    }
 }
 
 TEST_F(ElevatedDnsOpTest, AFailingHelperIsAResultNotAnError) {
     // A restore without a snapshot is refused by the helper's operation.
     auto result = run_elevated_dns_op(context_, ElevationOp::Restore, {}, std::nullopt, kRefusal);
-    ASSERT_TRUE(result) << result.error();
+    ASSERT_TRUE(result) << result.error().text;
     EXPECT_FALSE(result->ok);
     EXPECT_TRUE(result->error);
     EXPECT_TRUE(exchange_files().empty());
@@ -84,7 +98,8 @@ TEST_F(ElevatedDnsOpTest, NoExecutableStartsNoHelper) {
     auto result = run_elevated_dns_op(context_, ElevationOp::Apply, {"198.51.100.53"}, std::nullopt,
                                       kRefusal);
     ASSERT_FALSE(result);
-    EXPECT_EQ(result.error(), "no such file");
+    EXPECT_EQ(result.error().text, "no such file");
+    EXPECT_FALSE(result.error().helper_started);
     EXPECT_EQ(system_->helper_starts, 0);
 }
 
@@ -92,7 +107,7 @@ TEST_F(ElevatedDnsOpTest, AMissingDataFolderIsCreated) {
     context_.data_dir = data_dir_ / "not" / "yet";
     auto result = run_elevated_dns_op(context_, ElevationOp::Apply, {"198.51.100.53"}, std::nullopt,
                                       kRefusal);
-    ASSERT_TRUE(result) << result.error();
+    ASSERT_TRUE(result) << result.error().text;
     EXPECT_TRUE(result->ok);
     EXPECT_TRUE(std::filesystem::is_directory(context_.data_dir));
 }
@@ -104,7 +119,8 @@ TEST_F(ElevatedDnsOpTest, AnUnwritableRequestStartsNoHelper) {
     auto result = run_elevated_dns_op(context_, ElevationOp::Apply, {"198.51.100.53"}, std::nullopt,
                                       kRefusal);
     ASSERT_FALSE(result);
-    EXPECT_FALSE(result.error().empty());
+    EXPECT_FALSE(result.error().text.empty());
+    EXPECT_FALSE(result.error().helper_started);
     EXPECT_EQ(system_->helper_starts, 0);
 }
 

@@ -10,18 +10,22 @@
 #include "disconnect_command.h"
 #include "elevation/elevation_client.h"
 #include "elevation/exchange_files.h"
+#include "recovery_check.h"
 #include "startup_reconcile.h"
 #include "state_commands.h"
 
 namespace veldrix::commands {
 namespace {
 
+using testing::Elevation;
 using testing::kEthernet;
 using testing::kResolver1;
 using testing::kResolver2;
+using testing::kWifi;
 using testing::StandinCommandTest;
 
 constexpr char kPrevious[] = "192.168.1.1";
+constexpr char kServiceList[] = "198.51.100.53,198.51.100.54";
 
 struct Killed {};
 
@@ -222,6 +226,121 @@ TEST_F(KilledConnectionTest, LeftoverExchangeFilesThatTellNothingAreRemoved) {
     start_again();
     EXPECT_EQ(state_bytes(), bytes);
     EXPECT_TRUE(std::filesystem::exists(data_dir_ / "kept"));
+}
+
+TEST_F(KilledConnectionTest, ARecordKeptThroughAnUnreadableAdapterIsWhatPutsItBack) {
+    // What comes after a start that could not read the adapter (and so kept the record).
+    enum class Next { ConnectThenDisconnect, Disconnect, Recovery };
+    for (const auto next : {Next::ConnectThenDisconnect, Next::Disconnect, Next::Recovery}) {
+        SCOPED_TRACE(static_cast<int>(next));
+        set_servers(kEthernet, std::string(kPrevious));
+        write_state(state::AppState{});
+        kill_at(KillPoint::AfterTheHelper);
+        run_until_killed([&] { return connect(); });
+        network().get_dns_error = dns::DnsError::win32("the adapter is busy", 5);
+        reconcile_state(context_);
+        network().get_dns_error.reset();
+        ASSERT_TRUE(read_state().pending_apply);
+        ASSERT_EQ(servers_of(kEthernet), kServiceList);
+
+        switch (next) {
+            case Next::ConnectThenDisconnect:
+                ASSERT_TRUE(connect());
+                EXPECT_EQ(read_state().applied,
+                          (dns::AdapterDns{kEthernet.guid, "Ethernet", kPrevious}));
+                expect_disconnect_gives_the_setting_back();
+                break;
+            case Next::Disconnect:
+                expect_disconnect_gives_the_setting_back();
+                break;
+            case Next::Recovery:
+                EXPECT_FALSE(recover_dns_if_needed(app_, context_).failed);
+                EXPECT_EQ(servers_of(kEthernet), kPrevious);
+                EXPECT_FALSE(read_state().pending_apply);
+                break;
+        }
+    }
+}
+
+TEST_F(KilledConnectionTest, ARecordForAnotherAdapterOutlivesADisconnectAndARecovery) {
+    // A killed connect on Wi-Fi that a start could not settle, then Ethernet became active.
+    const state::PendingApply wifi_record{{kWifi.guid, "Wi-Fi", "10.0.0.1"},
+                                          {kResolver1, kResolver2}};
+    for (const bool recovery : {false, true}) {
+        SCOPED_TRACE(recovery ? "recovery" : "disconnect");
+        set_servers(kEthernet, std::string(kPrevious));
+        write_state(state::AppState{});
+        ASSERT_TRUE(connect());
+        auto state = read_state();
+        state.pending_apply = wifi_record;
+        write_state(state);
+        set_servers(kWifi, std::string(kServiceList));
+
+        if (recovery) {
+            (void)recover_dns_if_needed(app_, context_);
+        } else {
+            ASSERT_TRUE(disconnect());
+        }
+        EXPECT_EQ(servers_of(kEthernet), kPrevious);
+        EXPECT_EQ(read_state().pending_apply, wifi_record);
+
+        // The next start finds Wi-Fi on the service's servers and keeps its snapshot, and a
+        // disconnect puts it back.
+        reconcile_state(context_);
+        EXPECT_EQ(read_state().applied, wifi_record.snapshot);
+        ASSERT_TRUE(disconnect());
+        EXPECT_EQ(servers_of(kWifi), "10.0.0.1");
+        EXPECT_EQ(servers_of(kEthernet), kPrevious);
+    }
+}
+
+TEST_F(KilledConnectionTest, AConnectWhoseHelperCouldNotBeAwaitedKeepsItsRecord) {
+    for (const bool already_connected : {false, true}) {
+        for (const auto answer :
+             {Elevation::WaitFailsAfterChange, Elevation::WaitFailsBeforeChange}) {
+            const bool changed = answer == Elevation::WaitFailsAfterChange;
+            SCOPED_TRACE(std::string(changed ? "after" : "before") + " its change" +
+                         (already_connected ? ", already connected" : ""));
+            set_servers(kEthernet, std::string(kPrevious));
+            write_state(state::AppState{});
+            if (already_connected) {
+                ASSERT_TRUE(connect());
+            }
+            system_->script = {answer};
+            EXPECT_FALSE(connect());
+            const auto pending = read_state().pending_apply;
+            ASSERT_TRUE(pending);
+            EXPECT_EQ(pending->snapshot, (dns::AdapterDns{kEthernet.guid, "Ethernet", kPrevious}));
+            // The helper still running ends its change after the program gave up on it.
+            set_servers(kEthernet, std::string(kServiceList));
+            start_again();
+            expect_disconnect_gives_the_setting_back();
+        }
+    }
+}
+
+TEST_F(KilledConnectionTest, ALeftoverRequestNamingAResultOutsideTheDataFolderIsIgnored) {
+    set_servers(kEthernet, std::string(kServiceList));
+    write_state(state::AppState{});
+    const auto bytes = state_bytes();
+    const auto outside = data_dir_.parent_path() / ("result-" + uuid_v4() + ".json");
+    const auto outside_result =
+        elevation::serialize_elevation_result({true, std::nullopt, kEthernet});
+    const std::filesystem::path named_paths[] = {data_dir_ / ".." / outside.filename(), outside};
+    for (const auto& named : named_paths) {
+        SCOPED_TRACE(named.string());
+        std::ofstream(outside, std::ios::binary) << outside_result;
+        auto request = elevation::build_elevation_request(data_dir_, elevation::ElevationOp::Apply,
+                                                          {kResolver1, kResolver2}, std::nullopt);
+        request.result_path = named;
+        std::ofstream(data_dir_ / "op-1.json") << elevation::request_file_text(request).value();
+
+        reconcile_state(context_);
+        EXPECT_EQ(state_bytes(), bytes);
+        EXPECT_EQ(read_file(outside), outside_result);
+        EXPECT_TRUE(exchange_files().empty());
+    }
+    std::filesystem::remove(outside);
 }
 
 }  // namespace
