@@ -13,12 +13,11 @@ ElevatedOpFailure not_started(std::string text) {
     return {std::move(text), false};
 }
 
-// Only a declined prompt and a failed start say for sure that no helper runs.
+// Past a declined prompt, only a failed start says for sure that no helper runs: a failed wait,
+// or anything else the launcher reports, may come after the helper changed the adapter.
 bool helper_started(const dns::DnsError& error) {
-    const bool not_started = error.kind == dns::DnsError::Kind::AccessDenied ||
-                             (error.kind == dns::DnsError::Kind::Win32 &&
-                              error.message == elevation::kHelperStartFailedText);
-    return !not_started;
+    return !(error.kind == dns::DnsError::Kind::Win32 &&
+             error.message == elevation::kHelperStartFailedText);
 }
 
 }  // namespace
