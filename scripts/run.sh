@@ -40,7 +40,7 @@ fi
 export VELDRIX_SIMULATED_NETWORK="$network"
 
 # Installers of the releases it publishes are served over https on the next port. Its first line
-# says that it listens, or why it cannot (a port in use).
+# says that it listens, or why it cannot (a port in use); its two lines are the demo's first output.
 exec {standin_output}< <(exec build/native/tools/service_standin/veldrix-service-standin \
     --port "$port" --tls-port "$((port + 1))" 2>&1)
 standin=$!
@@ -49,6 +49,8 @@ if ! read -r -t 10 line <&"$standin_output" || [[ $line != "veldrix-service-stan
     echo "run: the stand-in of the service did not start: ${line:-no answer}" >&2
     exit 1
 fi
+echo "$line"
+if read -r -t 10 line <&"$standin_output"; then echo "$line"; fi
 exec {standin_output}<&-
 
 # The web engine refuses to run as root with its sandbox on.

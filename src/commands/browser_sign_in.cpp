@@ -12,6 +12,7 @@
 #include "service_client.h"
 #include "session_file.h"
 #include "state/device_identity.h"
+#include "token/credential_store.h"
 
 namespace veldrix::commands {
 
@@ -133,6 +134,13 @@ void exchange_auth_code(app::AppHandle& app, const AppContext& context, const st
         code, verifier, std::move(*device_id), state::read_device_name(), kAppVersion});
     if (!login) {
         emit_auth_error(app, login.error().display_text());
+        return;
+    }
+    // Every later request would refuse to send this token and drop it: storing it would sign the
+    // user out again unseen.
+    if (!token::is_sendable_token(login->token)) {
+        emit_auth_error(
+            app, api::ApiError{api::ApiError::Decode{"token cannot be sent"}}.display_text());
         return;
     }
     const SessionUser user{login->user.id, login->user.email, login->user.full_name};

@@ -11,15 +11,8 @@ namespace veldrix::auth {
 
 namespace {
 
-bool is_ascii_alpha(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
 bool is_ascii_digit(char c) {
     return c >= '0' && c <= '9';
-}
-
-char ascii_lower(char c) {
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
 bool is_forbidden_host_char(char c) {
@@ -62,8 +55,7 @@ std::optional<std::string> host_of(std::string_view authority, std::string_view 
         const std::string_view address = host.substr(1, host.size() - 2);
         const bool address_ok =
             !address.empty() && std::all_of(address.begin(), address.end(), [](char c) {
-                return is_ascii_digit(c) || (ascii_lower(c) >= 'a' && ascii_lower(c) <= 'f') ||
-                       c == ':' || c == '.';
+                return text::hex_digit_value(c) || c == ':' || c == '.';
             });
         if (!address_ok) {
             return std::nullopt;
@@ -100,18 +92,13 @@ std::optional<Url> parse_url(std::string_view text) {
     const std::string input = text::url_input(text);
     std::string_view rest = input;
 
-    const auto colon = rest.find(':');
-    if (colon == std::string_view::npos || colon == 0 || !is_ascii_alpha(rest.front())) {
+    const std::string_view scheme = text::url_scheme(rest);
+    if (scheme.empty()) {
         return std::nullopt;
     }
     Url url;
-    for (char c : rest.substr(0, colon)) {
-        if (!is_ascii_alpha(c) && !is_ascii_digit(c) && c != '+' && c != '-' && c != '.') {
-            return std::nullopt;
-        }
-        url.scheme += ascii_lower(c);
-    }
-    rest.remove_prefix(colon + 1);
+    url.scheme = text::ascii_lower(scheme);
+    rest.remove_prefix(scheme.size() + 1);
 
     if (rest.starts_with("//")) {
         rest.remove_prefix(2);

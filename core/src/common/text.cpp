@@ -178,6 +178,16 @@ bool utf16_to_utf8_strict(std::u16string_view utf16, std::string& out) {
     return convert_utf16(utf16, out, true);
 }
 
+std::string ascii_lower(std::string_view text) {
+    std::string out(text);
+    for (char& c : out) {
+        if (c >= 'A' && c <= 'Z') {
+            c = static_cast<char>(c - 'A' + 'a');
+        }
+    }
+    return out;
+}
+
 std::optional<std::uint8_t> hex_digit_value(char c) {
     if (c >= '0' && c <= '9') {
         return static_cast<std::uint8_t>(c - '0');
@@ -245,6 +255,23 @@ std::string url_input(std::string_view text) {
         }
     }
     return out;
+}
+
+std::string_view url_scheme(std::string_view text) {
+    const auto is_letter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
+    if (text.empty() || !is_letter(text.front())) {
+        return {};
+    }
+    for (std::size_t i = 1; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == ':') {
+            return text.substr(0, i);
+        }
+        if (!is_letter(c) && !(c >= '0' && c <= '9') && c != '+' && c != '-' && c != '.') {
+            return {};
+        }
+    }
+    return {};
 }
 
 std::string_view trim(std::string_view utf8) {

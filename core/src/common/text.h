@@ -22,6 +22,9 @@ std::string utf16_to_utf8(std::u16string_view utf16);
 // Strict forms for input that must be exact (command-line arguments): false on any invalid unit.
 bool utf16_to_utf8_strict(std::u16string_view utf16, std::string& out);
 
+// ASCII letters in lower case, every other byte as it is: for protocol text, never for the user's.
+std::string ascii_lower(std::string_view text);
+
 // The value of an ASCII hexadecimal digit of either case; nothing for any other character.
 std::optional<std::uint8_t> hex_digit_value(char c);
 // "%" and two hexadecimal digits give that byte; any other "%" stays as it is. The result is bytes,
@@ -35,6 +38,9 @@ std::vector<std::string_view> split(std::string_view text, std::string_view sepa
 // A URL's text as browsers take it: the control characters and blanks around it go, and tabs and
 // line breaks anywhere in it.
 std::string url_input(std::string_view text);
+// The scheme of such a text as written: what stands before the first ":" when it is an ASCII
+// letter followed by letters, digits, "+", "-" or "."; empty when the text starts with no scheme.
+std::string_view url_scheme(std::string_view text);
 
 // Trims characters with the Unicode White_Space property from both ends.
 std::string_view trim(std::string_view utf8);

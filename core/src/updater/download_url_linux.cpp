@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "common/text.h"
 #include "updater/download_url.h"
 #include "updater/download_url_parsed.h"
 #include "updater/standard_url_text.h"
@@ -24,15 +25,6 @@ std::optional<std::string> part_of(CURLU* url, CURLUPart part) {
     return std::string(owned.get());
 }
 
-std::string ascii_lower(std::string text) {
-    for (char& c : text) {
-        if (c >= 'A' && c <= 'Z') {
-            c = static_cast<char>(c - 'A' + 'a');
-        }
-    }
-    return text;
-}
-
 bool is_ascii(std::string_view text) {
     for (const char c : text) {
         if (static_cast<unsigned char>(c) >= 0x80) {
@@ -43,10 +35,11 @@ bool is_ascii(std::string_view text) {
 }
 
 // A host as a standard URL parser writes it: a domain in lower case and, when it has letters
-// beyond ASCII, in its ASCII form (IDNA, non-transitional, as browsers map names today).
+// beyond ASCII, in its ASCII form. libidn2 maps it non-transitionally as browsers do, but also
+// holds labels to IDNA2008's rules, so some names a browser takes (emoji, for one) fail here.
 std::optional<std::string> standard_host(const std::string& host) {
     if (is_ascii(host)) {
-        return ascii_lower(host);
+        return text::ascii_lower(host);
     }
     char* ascii = nullptr;
     if (idn2_lookup_u8(reinterpret_cast<const uint8_t*>(host.c_str()),

@@ -9,21 +9,8 @@
 namespace veldrix::updater {
 namespace {
 
-char ascii_lower(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
 bool digest_matches(std::string_view actual_hex, std::string_view expected) {
-    expected = text::trim(expected);
-    if (expected.size() != actual_hex.size()) {
-        return false;
-    }
-    for (std::size_t i = 0; i < expected.size(); ++i) {
-        if (ascii_lower(expected[i]) != actual_hex[i]) {
-            return false;
-        }
-    }
-    return true;
+    return text::ascii_lower(text::trim(expected)) == actual_hex;
 }
 
 }  // namespace

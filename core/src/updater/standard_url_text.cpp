@@ -11,14 +11,6 @@ namespace {
 
 enum class Part { UserInformation, Path, Query, Fragment };
 
-bool is_ascii_letter(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
-
-char ascii_lower(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
 bool is_special_scheme(std::string_view scheme) {
     constexpr std::array<std::string_view, 5> kSpecial{"http", "https", "ws", "wss", "ftp"};
     for (const auto special : kSpecial) {
@@ -27,23 +19,6 @@ bool is_special_scheme(std::string_view scheme) {
         }
     }
     return false;
-}
-
-// The length of the scheme before the first ":", or 0 when the text starts with none.
-std::size_t scheme_length(std::string_view text) {
-    if (text.empty() || !is_ascii_letter(text[0])) {
-        return 0;
-    }
-    for (std::size_t i = 1; i < text.size(); ++i) {
-        const char c = text[i];
-        if (c == ':') {
-            return i;
-        }
-        if (!is_ascii_letter(c) && !(c >= '0' && c <= '9') && c != '+' && c != '-' && c != '.') {
-            return 0;
-        }
-    }
-    return 0;
 }
 
 // The percent-encode sets of the standard, by part.
@@ -92,17 +67,14 @@ void append_user_information(std::string& out, std::string_view user_information
 
 std::string standard_url_text(std::string_view text) {
     const std::string input = text::url_input(text);
-    const std::size_t scheme_end = scheme_length(input);
-    if (scheme_end == 0) {
+    const std::string_view scheme = text::url_scheme(input);
+    if (scheme.empty()) {
         return input;
     }
-    std::string out;
-    for (std::size_t i = 0; i < scheme_end; ++i) {
-        out += ascii_lower(input[i]);
-    }
+    std::string out = text::ascii_lower(scheme);
     const bool special = is_special_scheme(out);
     out += ':';
-    std::string_view rest = std::string_view(input).substr(scheme_end + 1);
+    std::string_view rest = std::string_view(input).substr(scheme.size() + 1);
     if (special) {
         rest.remove_prefix(std::min(rest.find_first_not_of("/\\"), rest.size()));
         out += "//";

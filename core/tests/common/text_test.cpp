@@ -158,5 +158,29 @@ TEST(PercentDecode, DecodesCompleteEscapesAndKeepsTheRest) {
     }
 }
 
+TEST(AsciiLower, LowersAsciiLettersOnly) {
+    EXPECT_EQ(ascii_lower("HTTPS+Ab-09.Z@[`{"), "https+ab-09.z@[`{");
+    EXPECT_EQ(ascii_lower("\xC3\x84\xD8\xA7"), "\xC3\x84\xD8\xA7");  // bytes beyond ASCII stay
+    EXPECT_EQ(ascii_lower(""), "");
+}
+
+TEST(UrlScheme, IsALetterThenLettersDigitsPlusMinusOrDotBeforeTheFirstColon) {
+    const std::vector<std::pair<std::string_view, std::string_view>> cases = {
+        {"HTTPS://example.com", "HTTPS"},
+        {"veldrix://auth?a:b", "veldrix"},
+        {"a+b-c.9:x", "a+b-c.9"},
+        {"mailto:", "mailto"},
+        {":no", ""},
+        {"9p://host", ""},
+        {"no scheme:here", ""},
+        {"path/then:colon", ""},
+        {"noColon", ""},
+        {"", ""},
+    };
+    for (const auto& [input, scheme] : cases) {
+        EXPECT_EQ(url_scheme(input), scheme) << input;
+    }
+}
+
 }  // namespace
 }  // namespace veldrix::text

@@ -421,6 +421,38 @@ TEST_F(AccountFlows, ARefusedExchangeReportsItsTextAndStoresNothing) {
     EXPECT_FALSE(session_file_exists());
 }
 
+// A token that could never be sent back is refused as an unreadable answer would be: stored, it
+// would be dropped at its first use and the user signed out unseen. The tab is a token's to hold.
+TEST_F(AccountFlows, AnExchangeAnsweringATokenThatCannotBeSentStoresNothing) {
+    const struct {
+        std::string token_json;  // as the answer's JSON writes it
+        std::string stored;      // empty: refused
+    } cases[] = {
+        {R"(a\u0001b)", ""},    {R"(token\r\nX-Injected: 1)", ""},     {R"(token\u007f)", ""},
+        {R"(to\u0000ken)", ""}, {R"(spaced\ttoken)", "spaced\ttoken"},
+    };
+    const std::string unreadable = api::ApiError{api::ApiError::Decode{}}.display_text();
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].token_json);
+        ASSERT_TRUE(run("begin_browser_login"));
+        const std::string callback = follow_sign_in_page(i);
+        service_->set_fault("/api/dns/app/auth-code/exchange/",
+                            Fault::respond(200, R"({"token":")" + cases[i].token_json +
+                                                    R"(","user":)" + user_text_ + "}"));
+        deliver(callback);
+        ASSERT_TRUE(app_.wait_for_events(i + 1));
+        if (cases[i].stored.empty()) {
+            EXPECT_EQ(app_.events().back(), (RecordingApp::Event{"auth-error", unreadable}));
+            EXPECT_EQ(store_->token(), std::nullopt);
+            EXPECT_FALSE(session_file_exists());
+        } else {
+            EXPECT_EQ(app_.events().back().name, "auth-success");
+            EXPECT_EQ(store_->token(), cases[i].stored);
+        }
+        service_->clear_faults();
+    }
+}
+
 // The token is stored first and the user file after it: a token that cannot be stored leaves no
 // user file, and a user file that cannot be written leaves the stored token in place.
 TEST_F(AccountFlows, TheTokenIsStoredBeforeTheUserFileAndKeptWhenTheFileCannotBeWritten) {
