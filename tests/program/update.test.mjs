@@ -29,7 +29,7 @@ const VERSION = "1.0.15";
 // The stand-in's own installer (it notes the arguments it got in "<its path>.arguments"), with
 // comment lines after it so that it comes in four chunks, paused between them: the download
 // lasts long enough to be seen.
-const INSTALLER = `#!/bin/sh\nprintf '%s\\n' "$@" > "$0.arguments"\n${"# padding\n".repeat(6000)}`;
+const INSTALLER = `#!/bin/sh\nprintf '%s\\n' "$@" > "$0.arguments.new" && mv "$0.arguments.new" "$0.arguments"\n${"# padding\n".repeat(6000)}`;
 const CHUNK_PAUSE_MS = 1500;
 
 const DIALOG = '[role="dialog"]';
@@ -77,7 +77,11 @@ function programOfferingRelease(installer) {
     // (and process group) of its own.
     if (session.environment) {
       for (const pid of processesRunning(["/bin/sh", join(session.privateFolder(), "relaunch.sh")])) {
-        process.kill(-pid, "SIGKILL");
+        try {
+          process.kill(-pid, "SIGKILL");
+        } catch (error) {
+          if (error.code !== "ESRCH") throw error; // ended since it was listed
+        }
       }
     }
     await killProgram(session.browser, session.program);

@@ -40,8 +40,11 @@ inline constexpr std::string_view kEveryEndpoint = "*";
 // The installer that a published release offers for download, over TLS at the same host as the
 // API. Faults set for its path ("/downloads/Veldrix-<version>.exe") apply to it as to any other.
 struct Installer {
-    // A small script that notes the arguments it was started with in "<its path>.arguments".
-    std::string body = "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$0.arguments\"\n";
+    // A small script that notes the arguments it was started with in "<its path>.arguments",
+    // written whole before it appears there, since tests read it as soon as it exists.
+    std::string body =
+        "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$0.arguments.new\" && mv \"$0.arguments.new\" "
+        "\"$0.arguments\"\n";
     // False: sent in chunks without a Content-Length.
     bool announce_length = true;
     // Waited between chunks of kInstallerChunkSize bytes: a slow transfer that keeps moving.
