@@ -24,10 +24,11 @@ std::optional<veldrix::HelperRun> recognise_helper(const std::vector<std::string
 
 int main(int argc, char** argv) {
     const auto executable = veldrix::platform::current_executable();
-    return veldrix::process_entry(
-        veldrix::platform::process_arguments(argc, argv),
-        executable ? veldrix::platform::path_to_utf8(*executable) : std::string(argv[0]),
-        recognise_helper, [](const std::vector<std::string>& command_line) {
-            veldrix::shell::run(command_line, veldrix::setup);
-        });
+    return veldrix::process_entry(veldrix::platform::process_arguments(argc, argv),
+                                  executable ? veldrix::platform::path_to_utf8(*executable)
+                                             : std::string(argc > 0 ? argv[0] : ""),
+                                  recognise_helper,
+                                  [](const std::vector<std::string>& command_line) {
+                                      veldrix::shell::run(command_line, veldrix::setup);
+                                  });
 }

@@ -28,16 +28,18 @@ void ConnectionMonitor::check() {
     if (!token->token) {
         return;
     }
-    auto client = api_client(context);
-    if (!client) {
+    // The token just read: the store is asked once a tick.
+    auto bare = api_client_without_token(context);
+    if (!bare) {
         return;
     }
-    auto status = call_with_recovery<api::StatusResponse>(
-        app_, context, true, [client = *client] { return client.status(); });
+    const auto client = std::move(*bare).with_token(token->token);
+    auto status = call_with_recovery<api::StatusResponse>(app_, context, true,
+                                                          [client] { return client.status(); });
     if (!status) {
         const auto* api_error = std::get_if<api::ApiError>(&status.error().kind);
         if (api_error && api_error->is<api::ApiError::Unauthorized>()) {
-            if (clear_sign_in_if_current(context, client->token())) {
+            if (clear_sign_in_if_current(context, client.token())) {
                 app_.emit_event("session-expired", nullptr);
             }
         }

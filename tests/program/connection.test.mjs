@@ -12,6 +12,7 @@ import {
   attachToPage,
   bridgeEvents,
   callBridge,
+  dataFolder,
   killProgram,
   previousServers as PREVIOUS_SERVERS,
   serviceServers as SERVICE_SERVERS,
@@ -40,7 +41,7 @@ describe("connecting and recovering on the simulated network", { timeout: 180000
   const call = (name, args = {}) => callBridge(page, name, args);
   const events = () => bridgeEvents(page);
   const listen = (event) => call("plugin:event|listen", { event, target: { kind: "Any" }, handler: 1 });
-  const dataDir = () => join(environment.env.XDG_DATA_HOME, "Veldrix");
+  const dataDir = () => dataFolder(environment.env);
   const readState = () => JSON.parse(readFileSync(join(dataDir(), "state.json"), "utf8"));
   const network = () => JSON.parse(readFileSync(networkFile, "utf8"));
   const ethernetServers = () => simulatedEthernetServers(networkFile);

@@ -14,6 +14,7 @@ import {
   attachToPage,
   callBridge,
   clickOnPage,
+  dataFolder,
   killProgram,
   previousServers,
   saveScreenshot,
@@ -51,7 +52,7 @@ describe("a user's journey from signing in to signing out", { timeout: 240000 },
   let opened;
   let network;
 
-  const dataDir = () => join(environment.env.XDG_DATA_HOME, "Veldrix");
+  const dataDir = () => dataFolder(environment.env);
   const sessionFile = () => join(dataDir(), "session.json");
   const readState = () => JSON.parse(readFileSync(join(dataDir(), "state.json"), "utf8"));
   const ethernetServers = () => simulatedEthernetServers(network.file);

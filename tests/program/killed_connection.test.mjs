@@ -13,6 +13,7 @@ import { gateNetworkReads, processEnded, runningHelper } from "./network_gate.mj
 import {
   attachToPage,
   callBridge,
+  dataFolder,
   killProgram,
   previousServers as PREVIOUS_SERVERS,
   serviceServers as SERVICE_SERVERS,
@@ -36,7 +37,7 @@ describe("a program killed while it changes the DNS", { timeout: 180000 }, () =>
   let page;
 
   const call = (name, args = {}) => callBridge(page, name, args);
-  const dataDir = () => join(environment.env.XDG_DATA_HOME, "Veldrix");
+  const dataDir = () => dataFolder(environment.env);
   const network = () => JSON.parse(readFileSync(networkFile, "utf8"));
   const ethernetServers = () => simulatedEthernetServers(networkFile);
   const exchangeFiles = () => readdirSync(dataDir()).filter((name) => /^(op|result)-/.test(name));

@@ -413,12 +413,17 @@ export async function storeToken(env, token) {
   );
 }
 
+// The program's data folder in an isolated environment.
+export function dataFolder(env) {
+  return join(env.XDG_DATA_HOME, "Veldrix");
+}
+
 // Signed in as a sign-in leaves it, without the browser: a token that the stand-in accepts in the
 // environment's keyring, and the stand-in's user in session.json.
 export async function storeSignIn(env, standin) {
   const { token } = await (await standinControl(standin, "tokens")).json();
   await storeToken(env, token);
-  const data = join(env.XDG_DATA_HOME, "Veldrix");
+  const data = dataFolder(env);
   mkdirSync(data, { recursive: true });
   writeFileSync(join(data, "session.json"), JSON.stringify(standinUser));
 }
