@@ -14,6 +14,7 @@
 #include "known_servers.h"
 #include "log/log.h"
 #include "pending_apply.h"
+#include "previous_setting.h"
 #include "state/state_file.h"
 #include "status_read.h"
 
@@ -39,9 +40,42 @@ std::vector<std::string> service_servers_of(const api::StatusResponse& status) {
     return servers;
 }
 
-void restore_best_effort(const AppContext& context, const dns::AdapterDns& snapshot) {
-    (void)run_elevated_dns_op(context, elevation::ElevationOp::Restore, {}, snapshot,
-                              kDnsChangeNeedsAdminText);
+// Whether the adapter is back on the snapshot.
+bool restore_best_effort(const AppContext& context, const dns::AdapterDns& snapshot) {
+    const auto restored = run_elevated_dns_op(context, elevation::ElevationOp::Restore, {},
+                                              snapshot, kDnsChangeNeedsAdminText);
+    return restored && restored->ok;
+}
+
+// What stays recorded of adapters other than the one just connected. The one connected before is
+// put back first, but only while it still carries a known service server: once it carries none,
+// its setting is the user's. Where that cannot be done or known, its record stays (the next
+// disconnect, recovery or start puts it back); else a record a killed run left for another adapter.
+std::optional<state::PendingApply> record_of_other_adapter(const AppContext& context,
+                                                           const state::AppState& stored,
+                                                           const std::string& connected_guid,
+                                                           const std::vector<std::string>& known) {
+    if (stored.applied && stored.applied->guid != connected_guid) {
+        const state::PendingApply record{*stored.applied,
+                                         stored.servers.empty() ? known : stored.servers};
+        switch (adapter_carries(context, stored.applied->guid, known)) {
+            case AdapterCarries::ServiceServer:
+                if (!restore_best_effort(context, *stored.applied)) {
+                    return record;
+                }
+                break;
+            case AdapterCarries::Unknown:
+                return record;
+            case AdapterCarries::NoServiceServer:
+                break;
+        }
+    }
+    const auto& left = stored.pending_apply;
+    if (left && left->snapshot.guid != connected_guid &&
+        adapter_carries(context, left->snapshot.guid, known) != AdapterCarries::NoServiceServer) {
+        return left;
+    }
+    return std::nullopt;
 }
 
 }  // namespace
@@ -75,7 +109,11 @@ CommandResult connect_command(app::AppHandle& app, const AppContext& shared,
     }
 
     std::lock_guard lock(*context.dns_lock);
-    const auto stored = state::load_state(context.data_dir);
+    auto loaded = state::load_state(context.data_dir);
+    if (!loaded) {
+        return fail(loaded.error().display_text());
+    }
+    const auto stored = std::move(*loaded);
     const auto apply_failed = [&](std::string failure) -> CommandResult {
         log::error(log::commands_target, "DNS apply failed for " + text::debug_list(servers) +
                                              ": " + text::escape_controls(failure));
@@ -85,14 +123,22 @@ CommandResult connect_command(app::AppHandle& app, const AppContext& shared,
     if (!before) {
         return apply_failed(dns::display_text(before.error()));
     }
+    auto known = known_dns_servers(stored);
+    append_missing(known, servers);
+    // A record of this adapter counts only while it still carries the service's servers: else
+    // its setting now is the user's own, whatever an older record says.
+    const auto recorded =
+        adapter_carries(context, before->guid, known) != AdapterCarries::NoServiceServer
+            ? recorded_setting(stored, before->guid)
+            : std::nullopt;
     state::AppState pending = stored;
-    pending.pending_apply =
-        state::PendingApply{snapshot_recorded_for(stored, before->guid).value_or(*before), servers};
-    if (auto recorded = state::save_state(context.data_dir, pending); !recorded) {
-        return fail(recorded.error().display_text());
+    pending.pending_apply = state::PendingApply{recorded.value_or(*before), servers};
+    if (auto recorded_saved = state::save_state(context.data_dir, pending); !recorded_saved) {
+        return fail(recorded_saved.error().display_text());
     }
+    // The request names the adapter recorded: the helper changes no other.
     auto applied = run_elevated_dns_op(context, elevation::ElevationOp::Apply, servers,
-                                       std::nullopt, kDnsChangeNeedsAdminText);
+                                       pending.pending_apply->snapshot, kDnsChangeNeedsAdminText);
     if (!applied && !applied.error().helper_started) {
         // No helper ran (a declined prompt, among others): nothing changed.
         (void)state::save_state(context.data_dir, stored);
@@ -113,15 +159,8 @@ CommandResult connect_command(app::AppHandle& app, const AppContext& shared,
         return apply_failed(applied ? applied->error.value_or(kApplyFailedText)
                                     : std::move(applied.error().text));
     }
-    // The helper's snapshot only where state.json recorded none for its adapter.
     const auto kept =
-        applied->snapshot
-            ? snapshot_recorded_for(pending, applied->snapshot->guid).value_or(*applied->snapshot)
-            : applied->snapshot;
-    if (stored.applied && kept && stored.applied->guid != kept->guid) {
-        // Best effort: whatever comes of it, the new adapter's state is saved.
-        restore_best_effort(context, *stored.applied);
-    }
+        setting_before_apply(pending.pending_apply->snapshot, applied->snapshot, known);
 
     state::AppState next;
     next.connected = true;
@@ -130,13 +169,14 @@ CommandResult connect_command(app::AppHandle& app, const AppContext& shared,
     next.applied_at = applied_at_text(context.system->wall_now());
     next.known_servers = stored.known_servers;
     append_missing(next.known_servers, servers);
+    next.pending_apply = record_of_other_adapter(context, stored, kept.guid, known);
     const auto saved = state::save_state(context.data_dir, next);
     if (!saved) {
         // state.json still holds what was saved before the helper ran, with the record the next
         // start settles. A folder that refused this save may refuse that one too, so unless
         // state.json already held the snapshot, the adapter goes back to it at once.
-        if (kept && kept != stored.applied) {
-            restore_best_effort(context, *kept);
+        if (kept != stored.applied) {
+            restore_best_effort(context, kept);
         }
         return fail(saved.error().display_text());
     }

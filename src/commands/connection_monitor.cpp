@@ -6,32 +6,39 @@
 #include "service_client.h"
 #include "session_file.h"
 #include "state/state_file.h"
+#include "status_commands.h"
 
 namespace veldrix::commands {
 
 void ConnectionMonitor::check() {
     const auto context = clone_context(context_);
+    if (!check_signed_in(context)) {
+        watch_without_sign_in(context);
+    }
+}
+
+bool ConnectionMonitor::check_signed_in(const AppContext& context) {
     std::error_code unreadable;
     const auto session = std::filesystem::status(context.data_dir / kSessionFileName, unreadable);
     if (unreadable || !std::filesystem::exists(session)) {
-        return;
+        return false;
     }
     const auto token = read_stored_token(context);
     if (!token) {
-        return;
+        return false;
     }
     if (token->dropped) {
         // The page still shows that sign-in; a token that cannot be sent ended it.
         app_.emit_event("session-expired", nullptr);
-        return;
+        return false;
     }
     if (!token->token) {
-        return;
+        return false;
     }
     // The token just read: the store is asked once a tick.
     auto bare = api_client_without_token(context);
     if (!bare) {
-        return;
+        return true;
     }
     const auto client = std::move(*bare).with_token(token->token);
     auto status = call_with_recovery<api::StatusResponse>(app_, context, true,
@@ -43,12 +50,27 @@ void ConnectionMonitor::check() {
                 app_.emit_event("session-expired", nullptr);
             }
         }
-        return;
+        return true;
     }
     const auto state = status->ip_state;
     apply_address_rule(status->client_ip,
                        state == api::IpState::Changed || state == api::IpState::Unregistered);
     apply_adapter_rule(context);
+    return true;
+}
+
+void ConnectionMonitor::watch_without_sign_in(const AppContext& context) {
+    const auto state = state::load_state(context.data_dir);
+    if (!state || !state->connected) {
+        return;
+    }
+    auto client = api_client_without_token(context);
+    if (!client) {
+        return;
+    }
+    // The service's ping needs no sign-in; a network error runs the recovery check.
+    (void)call_with_recovery<bool>(app_, context, true,
+                                   [client = *client] { return ping_with_timeout(client); });
 }
 
 void ConnectionMonitor::apply_address_rule(const std::string& client_ip, bool reportable) {
@@ -61,7 +83,11 @@ void ConnectionMonitor::apply_address_rule(const std::string& client_ip, bool re
 }
 
 void ConnectionMonitor::apply_adapter_rule(const AppContext& context) {
-    const auto state = state::load_state(context.data_dir);
+    const auto loaded = state::load_state(context.data_dir);
+    if (!loaded) {
+        return;
+    }
+    const auto& state = *loaded;
     // A snapshot kept while not connected carries no service DNS to follow to another adapter.
     if (!state.connected || !state.applied) {
         adapter_change_reported_ = false;

@@ -3,7 +3,9 @@
 // the signed-in user, and the page told when the sign-in expired ("session-expired"), the public
 // address changed ("ip-changed", with a desktop notification) or the active adapter is no longer
 // the one carrying the service's DNS ("adapter-changed"). Its status call is an automatic caller
-// of call_with_recovery, so a network failure may run the DNS recovery check.
+// of call_with_recovery, so a network failure may run the DNS recovery check. While state.json
+// says connected and no one is signed in, the service's ping (which needs no sign-in) takes its
+// place, so that an outage still puts the previous DNS back.
 
 #include <chrono>
 #include <optional>
@@ -28,6 +30,9 @@ public:
     void check();
 
 private:
+    // The signed-in user's status and the rules on it; false when no one is signed in.
+    bool check_signed_in(const AppContext& context);
+    void watch_without_sign_in(const AppContext& context);
     void apply_address_rule(const std::string& client_ip, bool reportable);
     void apply_adapter_rule(const AppContext& context);
 

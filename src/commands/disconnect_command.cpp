@@ -9,7 +9,7 @@
 #include "elevated_dns_op.h"
 #include "known_servers.h"
 #include "log/log.h"
-#include "pending_apply.h"
+#include "previous_setting.h"
 #include "state/state_file.h"
 
 namespace veldrix::commands {
@@ -35,21 +35,31 @@ Status<std::string> restore(const AppContext& context, std::vector<std::string> 
     return {};
 }
 
-// Takes the service's servers off the active adapter when it still carries one; true when it did.
-Result<bool, std::string> take_service_servers_off(const AppContext& context,
-                                                   const state::AppState& state,
-                                                   const std::optional<ActiveAdapterDns>& active) {
-    const auto known = known_dns_servers(state);
-    if (!active || !dns::contains_any_server(active->current, known)) {
-        return false;
+// state.json without its records of the adapter: what is left once the adapter is back on its
+// own setting. Dropping the applied one ends the connection.
+void forget_adapter(state::AppState& state, const std::string& guid) {
+    if (state.pending_apply && state.pending_apply->snapshot.guid == guid) {
+        state.pending_apply.reset();
     }
-    const auto plan = dns::choose_snapshot(snapshot_recorded_for(state, active->adapter.guid),
-                                           active->adapter, active->current, known);
-    auto restored = restore(context, known, plan);
-    if (!restored) {
-        return fail(std::move(restored.error()));
+    if (state.applied && state.applied->guid == guid) {
+        state.connected = false;
+        state.applied.reset();
+        state.servers.clear();
+        state.applied_at.reset();
     }
-    return true;
+}
+
+// The adapters state.json holds a record of: the connected one first, then another one's.
+std::vector<std::string> recorded_adapters(const state::AppState& state) {
+    std::vector<std::string> guids;
+    if (state.applied) {
+        guids.push_back(state.applied->guid);
+    }
+    if (state.pending_apply &&
+        (!state.applied || state.pending_apply->snapshot.guid != state.applied->guid)) {
+        guids.push_back(state.pending_apply->snapshot.guid);
+    }
+    return guids;
 }
 
 }  // namespace
@@ -57,34 +67,56 @@ Result<bool, std::string> take_service_servers_off(const AppContext& context,
 CommandResult disconnect_command(app::AppHandle&, const AppContext& shared) {
     const auto context = clone_context(shared);
     std::lock_guard lock(*context.dns_lock);
-    const auto state = state::load_state(context.data_dir);
-    const bool usable = state.applied && dns::snapshot_is_valid(*state.applied);
-    if (usable) {
-        auto restored = restore(context, state.servers, *state.applied);
-        if (!restored) {
-            return fail(std::move(restored.error()));
+    auto loaded = state::load_state(context.data_dir);
+    if (!loaded) {
+        return fail(loaded.error().display_text());
+    }
+    const auto state = std::move(*loaded);
+    auto known = known_dns_servers(state);
+    if (state.pending_apply) {
+        append_missing(known, state.pending_apply->servers);
+    }
+    // Every record is put back while its adapter still carries the service's servers; one whose
+    // adapter carries none is dropped, as the user's own setting stands there now.
+    auto left = state;
+    bool unusable_record = false;
+    const auto keep_progress = [&](std::string failure) -> CommandResult {
+        if (left != state) {
+            (void)state::save_state(context.data_dir, left);
         }
+        return fail(std::move(failure));
+    };
+    for (const auto& guid : recorded_adapters(state)) {
+        const auto snapshot = *recorded_setting(state, guid);
+        if (adapter_carries(context, guid, known) == AdapterCarries::NoServiceServer) {
+            forget_adapter(left, guid);
+            continue;
+        }
+        if (!dns::snapshot_is_valid(snapshot)) {
+            unusable_record = true;
+            continue;
+        }
+        if (auto restored = restore(context, state.servers, snapshot); !restored) {
+            return keep_progress(std::move(restored.error()));
+        }
+        forget_adapter(left, guid);
     }
+    // Disconnect never reports success while the active adapter still carries one of them.
     const auto active = read_active_adapter_dns(context);
-    auto cleaned = take_service_servers_off(context, state, active);
-    if (!cleaned) {
-        return fail(std::move(cleaned.error()));
+    bool cleaned = false;
+    if (active && dns::contains_any_server(active->current, known)) {
+        if (auto restored = restore(context, known, restore_plan(left, *active, known));
+            !restored) {
+            return keep_progress(std::move(restored.error()));
+        }
+        forget_adapter(left, active->adapter.guid);
+        cleaned = true;
     }
-    if (state.applied && !usable && !*cleaned) {
-        return fail(std::string(kUnusableSnapshotText));
+    if (unusable_record && !cleaned) {
+        return keep_progress(std::string(kUnusableSnapshotText));
     }
     state::AppState reset;
     reset.known_servers = state.known_servers;
-    // A killed connect's record for an adapter this disconnect did not look at is the only way
-    // back to that adapter's setting: the next start or disconnect still needs it.
-    const auto& pending = state.pending_apply;
-    const auto handled = [&](const std::string& guid) {
-        return (state.applied && state.applied->guid == guid) ||
-               (active && active->adapter.guid == guid);
-    };
-    if (pending && !handled(pending->snapshot.guid)) {
-        reset.pending_apply = pending;
-    }
     const auto saved = state::save_state(context.data_dir, reset);
     if (!saved) {
         return fail(saved.error().display_text());

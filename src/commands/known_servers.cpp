@@ -45,10 +45,14 @@ void remember_known_servers(const AppContext& context, const std::vector<std::st
     }
     std::lock_guard lock(*context.dns_lock);
     auto state = state::load_state(context.data_dir);
-    const auto before = state.known_servers.size();
-    append_missing(state.known_servers, servers);
-    if (state.known_servers.size() != before) {
-        (void)state::save_state(context.data_dir, state);
+    if (!state) {
+        // Nothing is saved over a file that could not be read.
+        return;
+    }
+    const auto before = state->known_servers.size();
+    append_missing(state->known_servers, servers);
+    if (state->known_servers.size() != before) {
+        (void)state::save_state(context.data_dir, *state);
     }
 }
 

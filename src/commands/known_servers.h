@@ -20,7 +20,8 @@ std::vector<std::string> collect_ip_servers(const std::optional<std::string>& pr
                                             const std::optional<std::string>& secondary);
 
 // Appends the servers that known_servers lacks, under dns_lock; state.json is written only when
-// something was appended, and a failed write is ignored. An empty list takes no lock.
+// something was appended, never when it could not be read, and a failed write is ignored. An empty
+// list takes no lock.
 void remember_known_servers(const AppContext& context, const std::vector<std::string>& servers);
 
 // Appends each server that `known` lacks, in order.

@@ -1,27 +1,20 @@
 #pragma once
-// A connect's apply that state.json records as under way (state::PendingApply): what it leaves
-// once the apply has ended or its run was killed.
-
-#include <optional>
-#include <string_view>
+// A connect's apply that state.json records as under way (state::PendingApply), and the record of
+// another adapter kept in the same place: what they leave once the apply has ended or its run was
+// killed.
 
 #include "app_context.h"
-#include "dns/adapter_dns.h"
 #include "state/app_state.h"
 
 namespace veldrix::commands {
 
-// Decided by the adapter the apply was for. When it carries one of the apply's servers, the
-// apply took effect: the state becomes connected with the recorded snapshot, as the connect
-// saves it (a snapshot of another adapter gives way, as when its restore is declined). When it
-// carries none, or no longer exists, the record is dropped and the rest stays. When it cannot be
-// read, the state is returned as it is. A state without a pending apply is returned unchanged.
+// Decided by the adapter the record is for. When it carries none of the record's servers, or no
+// longer exists, the record is dropped and the rest stays. When it cannot be read, the state is
+// returned as it is. When it carries one, the apply took effect: the state becomes connected with
+// the recorded snapshot, as the connect saves it, unless the state is already connected on another
+// adapter that is the active one (then the record stays, the other adapter's way back). A snapshot
+// of another adapter that gives way moves to the pending place while its adapter still carries a
+// known service server. A state without a pending apply is returned unchanged.
 state::AppState settle_pending_apply(const AppContext& context, state::AppState state);
-
-// The adapter's own setting as state.json records it: the pending apply's snapshot when that is
-// for the adapter (a record an unreadable adapter kept at start-up), else the applied one when
-// that is. Nothing when neither is.
-std::optional<dns::AdapterDns> snapshot_recorded_for(const state::AppState& state,
-                                                     std::string_view guid);
 
 }  // namespace veldrix::commands

@@ -10,10 +10,11 @@
 #include "elevated_dns_op.h"
 #include "known_servers.h"
 #include "log/log.h"
-#include "pending_apply.h"
+#include "previous_setting.h"
 #include "recovery/recovery_notice.h"
 #include "service_client.h"
 #include "state/state_file.h"
+#include "status_commands.h"
 #include "time_limited_call.h"
 
 namespace veldrix::commands {
@@ -40,6 +41,15 @@ std::optional<api::StatusResponse> probe_status(const AppContext& context) {
     return std::move(*status);
 }
 
+bool service_answers(const AppContext& context) {
+    auto client = api_client_without_token(context);
+    if (!client) {
+        return false;
+    }
+    const auto answer = ping_with_timeout(std::move(*client));
+    return answer && *answer;
+}
+
 void log_info(std::string_view message) {
     log::info(log::commands_target, message);
 }
@@ -51,10 +61,14 @@ RecoveryOutcome recover_dns_if_needed(app::AppHandle& app, const AppContext& con
     const auto connected_with_snapshot = [](const state::AppState& state) {
         return state.connected && state.applied.has_value();
     };
-    const bool was_connected_with_snapshot = connected_with_snapshot(before_wait);
+    const bool was_connected_with_snapshot = before_wait && connected_with_snapshot(*before_wait);
 
     std::lock_guard lock(*context.dns_lock);
-    const auto state = state::load_state(context.data_dir);
+    auto loaded = state::load_state(context.data_dir);
+    if (!loaded) {
+        return {true, loaded.error().display_text()};
+    }
+    const auto state = std::move(*loaded);
     const auto known = known_dns_servers(state);
 
     const auto active = read_active_adapter_dns(context);
@@ -74,9 +88,15 @@ RecoveryOutcome recover_dns_if_needed(app::AppHandle& app, const AppContext& con
         }
         return {};
     }
+    if (before_wait && *before_wait != state && service_answers(context)) {
+        // A connect or disconnect finished while this check waited, and the service answers
+        // through what it left: the error this check began with is not the network of now.
+        log_info(
+            "DNS recovery: the service answers after a change made meanwhile; nothing restored");
+        return {};
+    }
 
-    const auto plan = dns::choose_snapshot(snapshot_recorded_for(state, active->adapter.guid),
-                                           active->adapter, current, known);
+    const auto plan = restore_plan(state, *active, known);
     const auto label = plan.friendly_name + " (" + plan.guid + ")";
     log_info("DNS recovery: restoring " + dns::debug_text(plan));
     auto restored = run_elevated_dns_op(context, elevation::ElevationOp::Restore, known, plan,

@@ -2,7 +2,9 @@
 
 #include "dns/dns_control.h"
 #include "elevation/leftover_exchange_files.h"
+#include "known_servers.h"
 #include "pending_apply.h"
+#include "previous_setting.h"
 #include "state/state_file.h"
 
 namespace veldrix::commands {
@@ -10,15 +12,16 @@ namespace veldrix::commands {
 namespace {
 
 // What the helpers of killed runs reported and nobody read joins state.json before their files go.
-// Their snapshot is what the helper found on the adapter it changed; one recorded before for the
-// same adapter stays, as the connect keeps it.
+// Their snapshot is what the helper found on the adapter it changed; a record for the same adapter
+// gives way only to a fresher setting of the user's own, as the connect decides.
 void take_in_leftovers(const AppContext& context, state::AppState& state) {
     const auto loaded = state;
     for (auto& apply : elevation::read_leftover_applies(context.data_dir)) {
-        const auto recorded =
-            state.pending_apply ? std::optional(state.pending_apply->snapshot) : state.applied;
-        state.pending_apply = state::PendingApply{
-            *dns::prefer_stored_snapshot(recorded, apply.snapshot), std::move(apply.servers)};
+        const auto recorded = recorded_setting(state, apply.snapshot.guid);
+        auto snapshot =
+            recorded ? setting_before_apply(*recorded, apply.snapshot, known_dns_servers(state))
+                     : apply.snapshot;
+        state.pending_apply = state::PendingApply{std::move(snapshot), std::move(apply.servers)};
     }
     if (state == loaded || state::save_state(context.data_dir, state)) {
         elevation::remove_leftover_exchange_files(context.data_dir);
@@ -28,7 +31,12 @@ void take_in_leftovers(const AppContext& context, state::AppState& state) {
 }  // namespace
 
 void reconcile_state(const AppContext& context) {
-    state::AppState state = state::load_state(context.data_dir);
+    auto loaded = state::load_state(context.data_dir);
+    if (!loaded) {
+        // Nothing is saved over a file that could not be read.
+        return;
+    }
+    state::AppState state = std::move(*loaded);
     take_in_leftovers(context, state);
     const auto before_settling = state;
     state = settle_pending_apply(context, std::move(state));

@@ -9,7 +9,11 @@
 namespace veldrix::commands {
 
 CommandResult app_state_command(const AppContext& context) {
-    const auto state = state::load_state(context.data_dir);
+    const auto loaded = state::load_state(context.data_dir);
+    if (!loaded) {
+        return fail(loaded.error().display_text());
+    }
+    const auto& state = *loaded;
     json::Value view = json::Value::object();
     // A snapshot kept while not connected only waits for a restore: the page sees no connection.
     const bool on = state.connected;

@@ -188,12 +188,4 @@ AdapterDns choose_snapshot(const std::optional<AdapterDns>& stored, const Adapte
     return snapshot_without_servers(adapter, current_servers, service_servers);
 }
 
-std::optional<AdapterDns> prefer_stored_snapshot(const std::optional<AdapterDns>& stored,
-                                                 const std::optional<AdapterDns>& fresh) {
-    if (stored && fresh && stored->guid == fresh->guid) {
-        return stored;
-    }
-    return fresh;
-}
-
 }  // namespace veldrix::dns

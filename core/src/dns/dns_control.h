@@ -71,8 +71,4 @@ AdapterDns choose_snapshot(const std::optional<AdapterDns>& stored, const Adapte
                            const std::vector<std::string>& current_servers,
                            const std::vector<std::string>& service_servers);
 
-// The stored snapshot when both are present and name the same adapter; otherwise the fresh one.
-std::optional<AdapterDns> prefer_stored_snapshot(const std::optional<AdapterDns>& stored,
-                                                 const std::optional<AdapterDns>& fresh);
-
 }  // namespace veldrix::dns

@@ -12,6 +12,8 @@ namespace veldrix::state {
 
 struct FileError {
     std::string description;
+    bool missing =
+        false;  // a read found no file at the path: the one failure that means "none yet"
 };
 
 // The whole file. Opened so that a concurrent replace of the same name is not blocked (Windows).

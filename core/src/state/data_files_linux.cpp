@@ -52,7 +52,10 @@ Status<FileError> write_flushed(OwnedDescriptor& file, std::string_view bytes) {
 Result<std::string, FileError> read_file(const fs::path& path) {
     OwnedDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     if (file.get() < 0) {
-        return fail(os_failure(errno));
+        const int error = errno;
+        auto failure = os_failure(error);
+        failure.missing = error == ENOENT;
+        return fail(std::move(failure));
     }
     std::string content;
     char buffer[16384];

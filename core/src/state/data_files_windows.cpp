@@ -74,7 +74,10 @@ Result<std::string, FileError> read_file(const fs::path& path) {
         return file.valid();
     });
     if (!opened) {
-        return fail(os_failure(GetLastError()));
+        const DWORD code = GetLastError();
+        auto failure = os_failure(code);
+        failure.missing = code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND;
+        return fail(std::move(failure));
     }
     std::string content;
     char buffer[16384];

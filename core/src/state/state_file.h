@@ -10,8 +10,14 @@
 
 namespace veldrix::state {
 
-// Never fails: an absent, unreadable or invalid file reads as the default state.
-AppState load_state(const std::filesystem::path& data_folder);
+// Beside state.json: the last content of it that could not be read as a state.
+inline constexpr char kDamagedStateFile[] = "state.json.damaged";
+
+// A missing file is the default state. A file that could not be read is an error, and nothing may
+// be saved over it: it may hold the only record of the user's own DNS setting. Content that is not
+// a state reads as the default, once a copy of its bytes is kept in kDamagedStateFile (when that
+// copy cannot be written, the load fails too).
+Result<AppState, StateError> load_state(const std::filesystem::path& data_folder);
 
 // Writes a private temporary copy, flushes it to the disk and renames it over state.json, so that
 // state.json holds its old or its new content even after a crash, and concurrent saves never share

@@ -235,15 +235,5 @@ TEST(ChooseSnapshot, TakesTheStoredSnapshotOnlyWhenItIsSound) {
               (AdapterDns{kEthernet.guid, "Ethernet", std::nullopt}));
 }
 
-TEST(PreferStoredSnapshot, StoredWinsOnlyForTheSameAdapter) {
-    const AdapterDns stored{kEthernet.guid, "Ethernet", "10.0.0.1"};
-    const AdapterDns fresh{kEthernet.guid, "Ethernet", std::nullopt};
-    const AdapterDns other{"{00000000-0000-0000-0000-000000000001}", "Wi-Fi", "10.0.0.9"};
-    EXPECT_EQ(prefer_stored_snapshot(stored, fresh), stored);
-    EXPECT_EQ(prefer_stored_snapshot(other, fresh), fresh);
-    EXPECT_EQ(prefer_stored_snapshot(std::nullopt, fresh), fresh);
-    EXPECT_EQ(prefer_stored_snapshot(stored, std::nullopt), std::nullopt);
-}
-
 }  // namespace
 }  // namespace veldrix::dns

@@ -148,7 +148,9 @@ TEST_P(LoadState, ReadsTheFileOrFallsBackToTheDefaultState) {
     if (c.file) {
         put("state.json", *c.file);
     }
-    EXPECT_EQ(load_state(data_folder()), c.expected);
+    const auto loaded = load_state(data_folder());
+    ASSERT_TRUE(loaded) << loaded.error().description;
+    EXPECT_EQ(*loaded, c.expected);
     if (c.file) {
         EXPECT_EQ(bytes_of("state.json"), *c.file) << "reading never changes the file";
     }
@@ -159,9 +161,44 @@ INSTANTIATE_TEST_SUITE_P(Cases, LoadState, ::testing::ValuesIn(read_cases()),
 
 class LoadStateFolder : public ScratchFolder {};
 
-TEST_F(LoadStateFolder, AFolderNamedStateJsonReadsAsTheDefaultState) {
+TEST_F(LoadStateFolder, OnlyAMissingFileReadsAsTheDefaultState) {
+    EXPECT_EQ(load_state(data_folder()).value(), AppState{}) << "no data folder yet";
+    std::filesystem::create_directories(data_folder());
+    EXPECT_EQ(load_state(data_folder()).value(), AppState{}) << "no state.json";
+
+    // A file that is there but cannot be read may hold the only record of the user's own DNS:
+    // its reading fails, so that no caller saves the default over it.
     std::filesystem::create_directories(data_folder() / "state.json");
-    EXPECT_EQ(load_state(data_folder()), AppState{});
+    EXPECT_FALSE(load_state(data_folder()));
+#ifndef _WIN32
+    std::filesystem::remove(data_folder() / "state.json");
+    std::filesystem::create_symlink("state.json", data_folder() / "state.json");
+    const auto looped = load_state(data_folder());
+    ASSERT_FALSE(looped);
+    EXPECT_EQ(StateError{looped.error()}.display_text(),
+              "خطای فایل: Too many levels of symbolic links");
+#endif
+}
+
+TEST_F(LoadStateFolder, ContentThatIsNoStateIsKeptBesideItBeforeAnythingSavesOverIt) {
+    const std::string damaged = R"({"connected": true, "applied": {"guid": "{G}", "friendly_na)";
+    put("state.json", damaged);
+    EXPECT_EQ(load_state(data_folder()).value(), AppState{});
+    ASSERT_TRUE(save_state(data_folder(), connected_state()));
+    EXPECT_EQ(bytes_of(kDamagedStateFile), damaged);
+
+    // Good content leaves the copy alone; the next damaged content replaces it.
+    EXPECT_EQ(load_state(data_folder()).value(), connected_state());
+    EXPECT_EQ(bytes_of(kDamagedStateFile), damaged);
+    put("state.json", "[1, 2");
+    EXPECT_EQ(load_state(data_folder()).value(), AppState{});
+    EXPECT_EQ(bytes_of(kDamagedStateFile), "[1, 2");
+
+    // Where no copy can be kept, the damaged file must not be saved over either.
+    std::filesystem::remove(data_folder() / kDamagedStateFile);
+    std::filesystem::create_directories(data_folder() / kDamagedStateFile / "inside");
+    EXPECT_FALSE(load_state(data_folder()));
+    EXPECT_EQ(bytes_of("state.json"), "[1, 2");
 }
 
 }  // namespace

@@ -113,7 +113,7 @@ TEST_P(SaveState, WritesTheExactFormAndReadsItBack) {
     const WriteCase& c = GetParam();
     ASSERT_TRUE(save_state(data_folder(), c.state).ok());
     EXPECT_EQ(bytes_of("state.json"), c.bytes);
-    EXPECT_EQ(load_state(data_folder()), c.state);
+    EXPECT_EQ(load_state(data_folder()).value(), c.state);
     EXPECT_EQ(file_names(), std::vector<std::string>{"state.json"}) << "no temporary copy is left";
 }
 
@@ -135,14 +135,14 @@ protected:
 TEST_F(SaveStateFiles, ReplacesThePreviousContent) {
     ASSERT_TRUE(save_state(data_folder(), numbered(1)).ok());
     ASSERT_TRUE(save_state(data_folder(), numbered(2)).ok());
-    EXPECT_EQ(load_state(data_folder()), numbered(2));
+    EXPECT_EQ(load_state(data_folder()).value(), numbered(2));
     EXPECT_EQ(file_names(), std::vector<std::string>{"state.json"});
 }
 
 TEST_F(SaveStateFiles, CreatesTheDataFolderAndItsParents) {
     const auto nested = data_folder() / "a" / "b";
     ASSERT_TRUE(save_state(nested, numbered(1)).ok());
-    EXPECT_EQ(load_state(nested), numbered(1));
+    EXPECT_EQ(load_state(nested).value(), numbered(1));
 #ifndef _WIN32
     for (const auto& folder : {data_folder(), data_folder() / "a", nested}) {
         struct stat info {};
@@ -186,9 +186,9 @@ TEST_F(SaveStateFiles, LeftoverTemporaryCopiesChangeNothing) {
     put("state.json.tmp", R"({"connected": true, "serv)");
     put("state.0b7e4f1a-2c3d-4e5f-8a9b-0c1d2e3f4a5b.json.tmp", "{}");
 
-    EXPECT_EQ(load_state(data_folder()), numbered(1));
+    EXPECT_EQ(load_state(data_folder()).value(), numbered(1));
     ASSERT_TRUE(save_state(data_folder(), numbered(2)).ok());
-    EXPECT_EQ(load_state(data_folder()), numbered(2));
+    EXPECT_EQ(load_state(data_folder()).value(), numbered(2));
     EXPECT_EQ(bytes_of("state.json.tmp"), R"({"connected": true, "serv)");
 }
 
@@ -205,7 +205,8 @@ TEST_F(SaveStateFiles, SavesWhileOthersReadAlwaysSucceedAndReadersSeeWholeStates
     std::thread reader([&] {
         while (writing) {
             ++reads;
-            if (std::count(written.begin(), written.end(), load_state(data_folder())) == 0) {
+            if (std::count(written.begin(), written.end(), load_state(data_folder()).value()) ==
+                0) {
                 ++torn_reads;
             }
         }
@@ -219,7 +220,7 @@ TEST_F(SaveStateFiles, SavesWhileOthersReadAlwaysSucceedAndReadersSeeWholeStates
 
     EXPECT_EQ(failed_saves, 0);
     EXPECT_EQ(torn_reads, 0) << "of " << reads << " reads";
-    EXPECT_EQ(load_state(data_folder()), numbered(2));
+    EXPECT_EQ(load_state(data_folder()).value(), numbered(2));
     EXPECT_EQ(file_names(), std::vector<std::string>{"state.json"});
 }
 

@@ -271,7 +271,7 @@ protected:
     void write_state(const state::AppState& state) {
         ASSERT_TRUE(state::save_state(data_dir_, state));
     }
-    state::AppState read_state() const { return state::load_state(data_dir_); }
+    state::AppState read_state() const { return state::load_state(data_dir_).value(); }
     std::string state_bytes() const { return read_file(data_dir_ / "state.json"); }
 
     // Sends the log to a new file, so that log_lines() starts empty.

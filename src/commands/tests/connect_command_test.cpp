@@ -146,15 +146,33 @@ TEST_F(ConnectCommandTest, AFailingHelperIsLoggedWithTheServers) {
     EXPECT_EQ(read_state().known_servers, (Texts{kResolver1, kResolver2}));
 }
 
-TEST_F(ConnectCommandTest, OnTheSameAdapterTheStoredSnapshotStays) {
-    state::AppState stored;
-    stored.applied = dns::AdapterDns{kEthernet.guid, "Ethernet", "10.0.0.1"};
-    stored.known_servers = {"198.51.100.99", kResolver2};
-    write_state(stored);
-    ASSERT_TRUE(connect());
-    EXPECT_EQ(system_->helper_starts, 1);
-    EXPECT_EQ(read_state(), connected_state(stored.applied, {kResolver1, kResolver2},
-                                            {"198.51.100.99", kResolver2, kResolver1}));
+// A stored snapshot is the adapter's previous setting only while the adapter still carries one of
+// the service's servers; once it carries none, what it carries is the user's own.
+TEST_F(ConnectCommandTest, OnTheSameAdapterTheStoredSnapshotStaysWhileTheServiceServersDo) {
+    struct Case {
+        const char* name;
+        std::string ethernet;
+        std::string recorded;
+    };
+    const Case cases[] = {
+        {"still on a service server", "198.51.100.99", "10.0.0.1"},
+        {"the user's own setting since", "9.9.9.9", "9.9.9.9"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        state::AppState stored;
+        stored.applied = dns::AdapterDns{kEthernet.guid, "Ethernet", "10.0.0.1"};
+        stored.known_servers = {"198.51.100.99", kResolver2};
+        write_state(stored);
+        set_servers(kEthernet, c.ethernet);
+        system_->helper_starts = 0;
+        ASSERT_TRUE(connect());
+        EXPECT_EQ(system_->helper_starts, 1);
+        EXPECT_EQ(
+            read_state(),
+            connected_state(dns::AdapterDns{kEthernet.guid, "Ethernet", c.recorded},
+                            {kResolver1, kResolver2}, {"198.51.100.99", kResolver2, kResolver1}));
+    }
 }
 
 TEST_F(ConnectCommandTest, OnAnotherAdapterTheOldOneIsPutBack) {
@@ -178,9 +196,13 @@ TEST_F(ConnectCommandTest, OnAnotherAdapterTheOldOneIsPutBack) {
         EXPECT_EQ(servers_of(kWifi), declined
                                          ? std::optional<std::string>(kResolver1 + "," + kResolver2)
                                          : std::optional<std::string>("10.0.0.1"));
-        EXPECT_EQ(read_state(),
-                  connected_state(dns::AdapterDns{kEthernet.guid, "Ethernet", "192.168.1.1"},
-                                  {kResolver1, kResolver2}, {kResolver1, kResolver2}));
+        auto expected = connected_state(dns::AdapterDns{kEthernet.guid, "Ethernet", "192.168.1.1"},
+                                        {kResolver1, kResolver2}, {kResolver1, kResolver2});
+        if (declined) {
+            // Wi-Fi keeps the service's servers: its record stays until it is put back.
+            expected.pending_apply = state::PendingApply{*stored.applied, stored.servers};
+        }
+        EXPECT_EQ(read_state(), expected);
     }
 }
 

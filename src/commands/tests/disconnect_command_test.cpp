@@ -80,17 +80,26 @@ TEST_F(DisconnectCommandTest, WithoutSnapshotOrServiceServersNoPromptIsShown) {
     }
 }
 
-TEST_F(DisconnectCommandTest, AnUnusableSnapshotStopsWhenTheAdapterIsNotOnTheService) {
+TEST_F(DisconnectCommandTest, AnUnusableSnapshotStopsWhenTheActiveAdapterIsNotOnTheService) {
     state::AppState stored;
     stored.connected = true;
     stored.applied = dns::AdapterDns{kWifi.guid, "Wi-Fi", "10.0.0.1, router"};
+    stored.servers = {kResolver1, kResolver2};
     write_state(stored);
+    set_servers(kWifi, kResolver1);
     const auto before = state_bytes();
     const auto result = disconnect();
     ASSERT_FALSE(result);
     EXPECT_EQ(result.error(), kUnusableSnapshotText);
     EXPECT_EQ(system_->helper_starts, 0);
     EXPECT_EQ(state_bytes(), before);
+
+    // Once Wi-Fi carries none of them, its setting is the user's: the record goes, nothing runs.
+    set_servers(kWifi, "9.9.9.9");
+    ASSERT_TRUE(disconnect());
+    EXPECT_EQ(system_->helper_starts, 0);
+    EXPECT_EQ(servers_of(kWifi), "9.9.9.9");
+    EXPECT_EQ(read_state(), state::AppState{});
 }
 
 // Whatever state.json holds, disconnect does not report success while the active adapter keeps

@@ -262,7 +262,7 @@ TEST_F(KilledConnectionTest, ARecordKeptThroughAnUnreadableAdapterIsWhatPutsItBa
     }
 }
 
-TEST_F(KilledConnectionTest, ARecordForAnotherAdapterOutlivesADisconnectAndARecovery) {
+TEST_F(KilledConnectionTest, ARecordForAnotherAdapterIsPutBackByDisconnectAndKeptByARecovery) {
     // A killed connect on Wi-Fi that a start could not settle, then Ethernet became active.
     const state::PendingApply wifi_record{{kWifi.guid, "Wi-Fi", "10.0.0.1"},
                                           {kResolver1, kResolver2}};
@@ -276,11 +276,16 @@ TEST_F(KilledConnectionTest, ARecordForAnotherAdapterOutlivesADisconnectAndAReco
         write_state(state);
         set_servers(kWifi, std::string(kServiceList));
 
-        if (recovery) {
-            (void)recover_dns_if_needed(app_, context_);
-        } else {
+        if (!recovery) {
+            // Both adapters go back, each to its own setting.
             ASSERT_TRUE(disconnect());
+            EXPECT_EQ(servers_of(kEthernet), kPrevious);
+            EXPECT_EQ(servers_of(kWifi), "10.0.0.1");
+            EXPECT_EQ(read_state().pending_apply, std::nullopt);
+            continue;
         }
+        // The recovery mends the active adapter and keeps the other one's way back.
+        (void)recover_dns_if_needed(app_, context_);
         EXPECT_EQ(servers_of(kEthernet), kPrevious);
         EXPECT_EQ(read_state().pending_apply, wifi_record);
 

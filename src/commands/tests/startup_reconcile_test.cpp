@@ -57,18 +57,18 @@ TEST_F(StartupReconcile, ClearsOnlyConnectedWhenTheAdapterLostTheServersDns) {
     reconcile_state(context_);
     auto expected = connected_state();
     expected.connected = false;
-    EXPECT_EQ(state::load_state(dir_), expected);
+    EXPECT_EQ(state::load_state(dir_).value(), expected);
 }
 
 TEST_F(StartupReconcile, LeavesTheFileWhenTheAdapterStillCarriesAServerOrCannotBeRead) {
     ASSERT_TRUE(state::save_state(dir_, connected_state()));
     adapter(std::string("198.51.100.54,8.8.8.8"));
     reconcile_state(context_);
-    EXPECT_EQ(state::load_state(dir_), connected_state());
+    EXPECT_EQ(state::load_state(dir_).value(), connected_state());
 
     network_ = dns::FakeDnsBackend();  // no active adapter
     reconcile_state(context_);
-    EXPECT_EQ(state::load_state(dir_), connected_state());
+    EXPECT_EQ(state::load_state(dir_).value(), connected_state());
 }
 
 TEST_F(StartupReconcile, ReadsNoAdapterWhenNotConnected) {
@@ -78,7 +78,7 @@ TEST_F(StartupReconcile, ReadsNoAdapterWhenNotConnected) {
     adapter(std::string("8.8.8.8"));
     reconcile_state(context_);
     EXPECT_EQ(adapter_reads_, 0);
-    EXPECT_EQ(state::load_state(dir_), state);
+    EXPECT_EQ(state::load_state(dir_).value(), state);
 
     fs::remove(dir_ / "state.json");
     reconcile_state(context_);
