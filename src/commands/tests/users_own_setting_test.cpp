@@ -1,0 +1,263 @@
+// The user's own DNS setting always comes back: a state.json that could not be read is never
+// saved over, a record older than the user's own change never overwrites it, every adapter left on
+// the service's servers keeps its record until it is back, and a recovery check never undoes a
+// connect that finished while it waited.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <future>
+#include <thread>
+
+#include "api/api_client.h"
+#include "command_fixture.h"
+#include "connect_command.h"
+#include "connection_monitor.h"
+#include "disconnect_command.h"
+#include "known_servers.h"
+#include "recovery_check.h"
+#include "startup_reconcile.h"
+#include "state_commands.h"
+
+namespace veldrix::commands {
+namespace {
+
+namespace fs = std::filesystem;
+
+using testing::Elevation;
+using testing::kEthernet;
+using testing::kWifi;
+using testing::StandinCommandTest;
+
+constexpr char kPrevious[] = "192.168.1.1";
+constexpr char kWifiPrevious[] = "10.0.0.1";
+constexpr char kUsersOwn[] = "9.9.9.9";
+constexpr char kServiceList[] = "198.51.100.53,198.51.100.54";
+
+struct Killed {};
+
+class UsersOwnSettingTest : public StandinCommandTest {
+protected:
+    void SetUp() override {
+        StandinCommandTest::SetUp();
+        standin_->update_account([](standin::Account& account) {
+            account.allowed_ips = {{1, account.client_ip}};
+        });
+        set_servers(kWifi, std::string(kWifiPrevious));
+    }
+
+    CommandResult connect() { return connect_command(app_, context_, std::nullopt, {}); }
+    CommandResult disconnect() { return disconnect_command(app_, context_); }
+
+    // Runs the command until it ends or a hook of the fake machine kills it.
+    void run_until_killed(const std::function<CommandResult()>& command) {
+        try {
+            (void)command();
+        } catch (const Killed&) {
+        }
+        system_->on_helper_start = nullptr;
+        system_->on_helper_end = nullptr;
+    }
+
+    // state.json as a file that is there but cannot be read (a link to itself), and back.
+    void make_state_unreadable() {
+        fs::rename(data_dir_ / "state.json", data_dir_ / "state.json.real");
+        fs::create_symlink("state.json", data_dir_ / "state.json");
+    }
+    bool state_still_unreadable() const { return fs::is_symlink(data_dir_ / "state.json"); }
+    void make_state_readable() {
+        fs::remove(data_dir_ / "state.json");
+        fs::rename(data_dir_ / "state.json.real", data_dir_ / "state.json");
+    }
+};
+
+TEST_F(UsersOwnSettingTest, AStateFileThatCannotBeReadIsNeverSavedOver) {
+    struct Case {
+        const char* name;
+        std::function<void()> run;
+        bool fails_with_file_error;
+    };
+    RecoveryOutcome recovery;
+    ConnectionMonitor monitor(app_, context_);
+    const Case cases[] = {
+        {"the status refresh remembers servers",
+         [&] { remember_known_servers(context_, {"198.51.100.77"}); }, false},
+        {"connect", [&] { ASSERT_FALSE(connect()); }, true},
+        {"disconnect", [&] { ASSERT_FALSE(disconnect()); }, true},
+        {"app_state", [&] { ASSERT_FALSE(app_state_command(context_)); }, true},
+        {"the recovery check", [&] { recovery = recover_dns_if_needed(app_, context_); }, true},
+        {"the start-up reconcile", [&] { reconcile_state(context_); }, false},
+        {"the monitor", [&] { monitor.check(); }, false},
+    };
+    ASSERT_TRUE(connect());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        make_state_unreadable();
+        const int starts = system_->helper_starts;
+        c.run();
+        EXPECT_TRUE(state_still_unreadable());
+        EXPECT_EQ(system_->helper_starts, starts) << "no prompt, no helper";
+        EXPECT_EQ(servers_of(kEthernet), kServiceList);
+        make_state_readable();
+    }
+    EXPECT_TRUE(recovery.failed);
+    EXPECT_EQ(recovery.text, "خطای فایل: Too many levels of symbolic links");
+
+    // Once it can be read again, the record it always held puts the setting back.
+    ASSERT_TRUE(disconnect());
+    EXPECT_EQ(servers_of(kEthernet), kPrevious);
+}
+
+// A record counts only while its adapter still carries the service's servers: once the user set
+// their own DNS there, a later connect records that, and every way back gives it back.
+TEST_F(UsersOwnSettingTest, ARecordOlderThanTheUsersOwnChangeNeverOverwritesIt) {
+    struct Case {
+        const char* name;
+        std::function<void()> after_connect;  // from connected on Ethernet
+        std::function<void()> then;           // once the user set their own DNS on Ethernet
+    };
+    const Case cases[] = {
+        {"ended while connected, then connect and disconnect", [] {},
+         [&] {
+             reconcile_state(context_);
+             ASSERT_TRUE(connect());
+             ASSERT_TRUE(disconnect());
+         }},
+        {"ended while connected, then disconnect", [] {}, [&] { ASSERT_TRUE(disconnect()); }},
+        {"a disconnect killed after its helper, then connect and disconnect",
+         [&] {
+             system_->on_helper_end = [](const auto&, std::uint32_t&) { throw Killed{}; };
+             run_until_killed([&] { return disconnect(); });
+             ASSERT_EQ(servers_of(kEthernet), kPrevious);
+         },
+         [&] {
+             ASSERT_TRUE(connect());
+             ASSERT_TRUE(disconnect());
+         }},
+        {"a connect on Wi-Fi", [] {},
+         [&] {
+             activate(kWifi);
+             ASSERT_TRUE(connect());
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        activate(kEthernet);
+        set_servers(kEthernet, std::string(kPrevious));
+        set_servers(kWifi, std::string(kWifiPrevious));
+        write_state(state::AppState{});
+        ASSERT_TRUE(connect());
+        c.after_connect();
+        set_servers(kEthernet, std::string(kUsersOwn));
+        c.then();
+        EXPECT_EQ(servers_of(kEthernet), kUsersOwn);
+    }
+}
+
+// Connected on Ethernet, then a connect on Wi-Fi that does not get to put Ethernet back: Ethernet's
+// record stays until it is, and a disconnect after the next start gives both adapters theirs.
+TEST_F(UsersOwnSettingTest, EveryAdapterOnTheServiceKeepsItsRecordUntilItIsBack) {
+    struct Case {
+        const char* name;
+        std::function<void()> arm;
+    };
+    const Case cases[] = {
+        {"killed after Wi-Fi's helper, its result unread",
+         [&] { system_->on_helper_end = [](const auto&, std::uint32_t&) { throw Killed{}; }; }},
+        {"killed during Ethernet's restore prompt",
+         [&] {
+             system_->on_helper_start = [&] {
+                 if (system_->helper_starts == 2) {
+                     throw Killed{};
+                 }
+             };
+         }},
+        {"Ethernet's restore prompt declined",
+         [&] {
+             system_->script = {Elevation::RunsHelper, Elevation::Declined};
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        activate(kEthernet);
+        set_servers(kEthernet, std::string(kPrevious));
+        set_servers(kWifi, std::string(kWifiPrevious));
+        write_state(state::AppState{});
+        ASSERT_TRUE(connect());
+        activate(kWifi);
+        system_->helper_starts = 0;
+        c.arm();
+        run_until_killed([&] { return connect(); });
+        ASSERT_EQ(servers_of(kEthernet), kServiceList);
+        ASSERT_EQ(servers_of(kWifi), kServiceList);
+
+        reconcile_state(context_);
+        EXPECT_TRUE(read_state().connected);
+        const auto result = disconnect();
+        ASSERT_TRUE(result) << result.error();
+        EXPECT_EQ(servers_of(kEthernet), kPrevious);
+        EXPECT_EQ(servers_of(kWifi), kWifiPrevious);
+        EXPECT_EQ(read_state().applied, std::nullopt);
+        EXPECT_EQ(read_state().pending_apply, std::nullopt);
+    }
+}
+
+// A network error met while connect's prompt is open: the recovery check it starts waits for the
+// prompt, and then must not take off what the connect just set while the service answers.
+TEST_F(UsersOwnSettingTest, ARecoveryNeverUndoesAConnectThatFinishedWhileItWaited) {
+    for (const bool service_answers : {true, false}) {
+        SCOPED_TRACE(service_answers ? "the service answers" : "the service is out of reach");
+        set_servers(kEthernet, std::string(kPrevious));
+        write_state(state::AppState{});
+        const auto events_before = app_.events().size();
+        std::thread check;
+        RecoveryOutcome outcome;
+        system_->on_helper_start = [&] {
+            if (!service_answers) {
+                standin_.reset();
+            }
+            check = std::thread([&] { outcome = recover_dns_if_needed(app_, context_); });
+            // Time for the check to read state.json and queue up on dns_lock.
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        };
+        const auto connected = connect();
+        system_->on_helper_start = nullptr;
+        check.join();
+        ASSERT_TRUE(connected) << connected.error();
+        if (service_answers) {
+            EXPECT_EQ(servers_of(kEthernet), kServiceList);
+            EXPECT_TRUE(read_state().connected);
+            EXPECT_EQ(outcome.text, std::nullopt);
+            EXPECT_EQ(app_.events().size(), events_before);
+        } else {
+            EXPECT_EQ(servers_of(kEthernet), kPrevious);
+            EXPECT_FALSE(read_state().connected);
+        }
+    }
+}
+
+// Signed out while connected: the monitor still watches, and an outage puts the setting back.
+TEST_F(UsersOwnSettingTest, SignedOutWhileConnectedAnOutageStillPutsTheSettingBack) {
+    ASSERT_TRUE(connect());
+    ASSERT_TRUE(credentials_->remove());
+    ConnectionMonitor monitor(app_, context_);
+    monitor.check();
+    EXPECT_EQ(servers_of(kEthernet), kServiceList) << "the service answers: nothing to mend";
+    EXPECT_EQ(requests_to(api::kPingPath).size(), 1u);
+
+    use_service(testing::kUnreachableBase);
+    ConnectionMonitor offline(app_, context_);
+    offline.check();
+    EXPECT_EQ(servers_of(kEthernet), kPrevious);
+    ASSERT_FALSE(app_.events().empty());
+    EXPECT_EQ(app_.events().back().name, "connection-recovered");
+
+    // Not connected and signed out: nothing to watch.
+    const int starts = system_->helper_starts;
+    offline.check();
+    EXPECT_EQ(system_->helper_starts, starts);
+}
+
+}  // namespace
+}  // namespace veldrix::commands
