@@ -7,8 +7,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr char kStateFile[] = "state.json";
-
 }  // namespace
 
 AppState load_state(const fs::path& data_folder) {
