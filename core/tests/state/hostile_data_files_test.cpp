@@ -121,11 +121,13 @@ TEST_F(DataFileRead, IsMissingOnlyWhenNothingIsThere) {
     EXPECT_TRUE(under_a_file.error().missing) << under_a_file.error().description;
 }
 
-TEST_F(DataFileRead, ReadsARegularFileUpToTheBoundAndThroughALink) {
+TEST_F(DataFileRead, ReadsARegularFileUpToTheBound) {
     const std::string largest(kMaxDataFileBytes, ' ');
     write_plain(data_folder() / kStateFile, largest);
     EXPECT_EQ(read_file(data_folder() / kStateFile).value_or("<failed>"), largest);
+}
 
+TEST_F(DataFileRead, FollowsALinkToARegularFile) {
     write_plain(outside("elsewhere"), "{}");
     if (!make_link(outside("elsewhere"), data_folder() / kDeviceIdFile)) {
         GTEST_SKIP() << "no links here";

@@ -25,8 +25,8 @@ namespace fs = std::filesystem;
 const std::string kUuid = "0b7e4f1a-2c3d-4e5f-8a9b-0c1d2e3f4a5b";
 
 std::optional<std::string> target_of_temporary_path(const std::string& name) {
-    return temporary_name_target(
-        platform::path_to_utf8(temporary_path(fs::path("folder") / name).filename()));
+    return temporary_name_target(platform::path_to_utf8(
+        temporary_path(fs::path("folder") / platform::path_from_utf8(name)).filename()));
 }
 
 TEST(TemporaryName, NamesTheFileItWasWrittenFor) {
