@@ -1,6 +1,7 @@
 #include "setup.h"
 
 #include <functional>
+#include <string_view>
 #include <thread>
 
 #include "all_command_handlers.h"
@@ -11,12 +12,17 @@
 #include "command_dispatcher.h"
 #include "common/data_folder.h"
 #include "connection_monitor.h"
+#include "elevation/leftover_exchange_files.h"
 #include "log/log.h"
+#include "session_file.h"
 #include "shell/bridge.h"
 #include "shell/shell.h"
 #include "shell/shell_log.h"
 #include "shell/url_scheme_service.h"
 #include "startup_reconcile.h"
+#include "state/device_identity.h"
+#include "state/leftover_temporary_files.h"
+#include "state/state_file.h"
 #include "system_access.h"
 #include "task_pool.h"
 #include "token/credential_store.h"
@@ -55,6 +61,11 @@ Result<std::shared_ptr<void>, std::string> setup(
     // The writers of the data files create the folder themselves, so a failure here is ignored.
     const std::filesystem::path data_dir = app_data_dir();
     (void)create_private_folder(data_dir);
+    // Before anything of this run writes there: a sign-in callback below may already write.
+    state::remove_leftover_temporary_files(data_dir, [](std::string_view name) {
+        return name == state::kStateFile || name == state::kDeviceIdFile ||
+               name == commands::kSessionFileName || elevation::is_request_file_name(name);
+    });
 
     auto context = commands::make_app_context(data_dir, app::kApiBaseUrl, app::kSiteBaseUrl,
                                               token::make_platform_credential_store(),

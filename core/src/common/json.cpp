@@ -126,7 +126,8 @@ ReadError not_an_array(const Value& value) {
 
 RecordReader::RecordReader(const Value& value, std::string record_name,
                            std::initializer_list<std::string_view> fields,
-                           std::optional<std::size_t> min_array_size)
+                           std::optional<std::size_t> min_array_size,
+                           std::optional<std::size_t> max_array_size)
     : value_(value), record_name_(std::move(record_name)), fields_(fields) {
     if (value_.is_object()) {
         return;
@@ -135,7 +136,7 @@ RecordReader::RecordReader(const Value& value, std::string record_name,
         fail_with("invalid type: " + kind_name(value_) + ", expected " + record_name_);
         return;
     }
-    const std::size_t max = fields_.size();
+    const std::size_t max = std::min(max_array_size.value_or(fields_.size()), fields_.size());
     const std::size_t min = std::min(min_array_size.value_or(max), max);
     if (value_.size() < min || value_.size() > max) {
         fail_with("invalid length " + std::to_string(value_.size()) + ", expected " + record_name_ +

@@ -53,8 +53,9 @@ enum class Presence {
 // Reads one record from an object or from an array of its field values in field order.
 // In object form keys match byte for byte, keys the record lacks are skipped unseen, and a
 // required field without an entry fails. In array form element i is field i; the array must hold
-// from min_array_size (defaults to all fields) up to all fields' elements; missing trailing
-// elements are read as absent. Any other JSON kind is not a record.
+// from min_array_size (defaults to all fields) up to max_array_size (defaults to all fields)
+// elements; missing trailing elements are read as absent, and fields beyond max_array_size are
+// given only in object form. Any other JSON kind is not a record.
 //
 // The first failure is kept and later reads do nothing, so a record reads as a plain sequence:
 //     RecordReader r(value, "struct AllowedIp", {"id", "ip_address"});
@@ -77,7 +78,8 @@ class RecordReader {
 public:
     RecordReader(const Value& value, std::string record_name,
                  std::initializer_list<std::string_view> fields,
-                 std::optional<std::size_t> min_array_size = std::nullopt);
+                 std::optional<std::size_t> min_array_size = std::nullopt,
+                 std::optional<std::size_t> max_array_size = std::nullopt);
 
     template <class T>
     void read(std::string_view key, T& out, Presence presence = Presence::Required);

@@ -18,8 +18,8 @@ namespace veldrix::elevation {
 // Far above any request or result the program writes.
 inline constexpr std::size_t kMaxExchangeFileBytes = 64 * 1024;
 
-// The whole file, read once. A pipe, a device, a folder or a file above kMaxExchangeFileBytes
-// fails instead of blocking or filling the memory.
+// The whole file, read once (state::read_file). A pipe, a device, a folder or a file above
+// kMaxExchangeFileBytes fails instead of blocking or filling the memory.
 Result<std::string, std::string> read_exchange_file(const std::filesystem::path& path);
 
 // A file that create_exchange_file made and holds open, so that the helper can claim its result

@@ -1,5 +1,4 @@
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -32,39 +31,6 @@ bool write_all(int fd, std::string_view bytes) {
 }
 
 }  // namespace
-
-Result<std::string, std::string> read_exchange_file(const fs::path& path) {
-    // Without O_NONBLOCK, opening a FIFO would wait for a writer.
-    OwnedDescriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-    if (file.get() < 0) {
-        return fail(failure(errno));
-    }
-    struct stat info {};
-    if (::fstat(file.get(), &info) != 0) {
-        return fail(failure(errno));
-    }
-    if (!S_ISREG(info.st_mode)) {
-        return fail(std::string("not a regular file"));
-    }
-    std::string bytes;
-    char buffer[8192];
-    for (;;) {
-        const ssize_t got = ::read(file.get(), buffer, sizeof buffer);
-        if (got < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return fail(failure(errno));
-        }
-        if (got == 0) {
-            return bytes;
-        }
-        bytes.append(buffer, static_cast<std::size_t>(got));
-        if (bytes.size() > kMaxExchangeFileBytes) {
-            return fail(std::string("too large"));
-        }
-    }
-}
 
 Status<std::string> NewExchangeFile::write(std::string_view bytes) && {
     if (!write_all(file_.get(), bytes) || !file_.close()) {

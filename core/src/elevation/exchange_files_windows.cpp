@@ -35,34 +35,6 @@ void remove_on_close(HANDLE file) {
 
 }  // namespace
 
-Result<std::string, std::string> read_exchange_file(const fs::path& path) {
-    OwnedHandle file(CreateFileW(path.c_str(), GENERIC_READ,
-                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                 OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file.valid()) {
-        return fail(failure(GetLastError()));
-    }
-    // A pipe or a device could block the reader or never end.
-    if (GetFileType(file.get()) != FILE_TYPE_DISK) {
-        return fail(std::string("not a regular file"));
-    }
-    std::string bytes;
-    char buffer[8192];
-    for (;;) {
-        DWORD got = 0;
-        if (!ReadFile(file.get(), buffer, sizeof buffer, &got, nullptr)) {
-            return fail(failure(GetLastError()));
-        }
-        if (got == 0) {
-            return bytes;
-        }
-        bytes.append(buffer, got);
-        if (bytes.size() > kMaxExchangeFileBytes) {
-            return fail(std::string("too large"));
-        }
-    }
-}
-
 Status<std::string> NewExchangeFile::write(std::string_view bytes) && {
     if (!write_all(file_.get(), bytes)) {
         const DWORD error = GetLastError();

@@ -16,10 +16,13 @@ constexpr std::string_view kRequestPrefix = "op-";
 constexpr std::string_view kResultPrefix = "result-";
 constexpr std::string_view kExtension = ".json";
 
-bool named(const fs::path& path, std::string_view prefix) {
-    const std::string name = platform::path_to_utf8(path.filename());
+bool is_exchange_name(std::string_view name, std::string_view prefix) {
     return name.size() > prefix.size() + kExtension.size() && name.starts_with(prefix) &&
            name.ends_with(kExtension);
+}
+
+bool named(const fs::path& path, std::string_view prefix) {
+    return is_exchange_name(platform::path_to_utf8(path.filename()), prefix);
 }
 
 // The folder's entries whose names start with the prefix and end in ".json".
@@ -35,6 +38,10 @@ std::vector<fs::path> files_named(const fs::path& folder, std::string_view prefi
 }
 
 }  // namespace
+
+bool is_request_file_name(std::string_view name) {
+    return is_exchange_name(name, kRequestPrefix);
+}
 
 std::vector<LeftoverApply> read_leftover_applies(const fs::path& folder) {
     std::vector<LeftoverApply> applies;

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "dns/adapter_dns.h"
@@ -19,6 +20,9 @@ struct LeftoverApply {
 
     friend bool operator==(const LeftoverApply&, const LeftoverApply&) = default;
 };
+
+// Whether the name is a request file's ("op-*.json").
+bool is_request_file_name(std::string_view name);
 
 // Every leftover request for an apply whose result, beside it in the folder, reports success with
 // a snapshot. Files that cannot be read are passed over.

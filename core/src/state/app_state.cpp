@@ -11,9 +11,10 @@ Result<PendingApply, json::ReadError> read_record(const json::Value& value, Pend
 }
 
 Result<AppState, json::ReadError> read_record(const json::Value& value, AppState*) {
+    // The array form is older than "pending_apply": four or five values.
     json::RecordReader reader(
         value, "struct AppState",
-        {"connected", "applied", "servers", "applied_at", "known_servers", "pending_apply"}, 4);
+        {"connected", "applied", "servers", "applied_at", "known_servers", "pending_apply"}, 4, 5);
     AppState state;
     reader.read("connected", state.connected);
     reader.read("applied", state.applied, json::Presence::Optional);

@@ -2,7 +2,9 @@
 // File primitives of the data folder. A failure's description is the operating system's text for
 // it, without the path: it reaches the user, and the path names the user's profile.
 
+#include <cstddef>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -12,12 +14,20 @@ namespace veldrix::state {
 
 struct FileError {
     std::string description;
-    bool missing =
-        false;  // a read found no file at the path: the one failure that means "none yet"
+    // Set only when nothing is at the path (nor a folder on the way to it). Everything else that
+    // stops a read (an error of the disk, a file held too long, a pipe, a device, a folder, a file
+    // above the bound) is a failure of a file that is there.
+    bool missing = false;
 };
 
-// The whole file. Opened so that a concurrent replace of the same name is not blocked (Windows).
-Result<std::string, FileError> read_file(const std::filesystem::path& path);
+// Far above any file the program keeps in the data folder.
+inline constexpr std::size_t kMaxDataFileBytes = 1024 * 1024;
+
+// The whole of a regular file, read once; a link to one is followed. Never waits for a writer and
+// never reads without end: a pipe, a device, a folder or a file above `max_bytes` fails at once.
+// Opened so that a concurrent replace of the same name is not blocked (Windows).
+Result<std::string, FileError> read_file(const std::filesystem::path& path,
+                                         std::size_t max_bytes = kMaxDataFileBytes);
 
 // Creates the folder and its missing parents, private to the user (create_private_folder): the
 // data folder is never shared with other users.
@@ -33,10 +43,17 @@ Status<FileError> write_new_file_flushed(const std::filesystem::path& path, std:
 // or another replace is waited for briefly (reading waits the same way).
 Status<FileError> replace_file(const std::filesystem::path& from, const std::filesystem::path& to);
 
-// Writes the bytes to a new file beside `path` (its name with a unique part before the extension,
-// then ".tmp") and renames that over `path`: readers find the old or the new content, never a part,
-// and a link at `path` is replaced, never followed. The folder must exist. On failure `path` keeps
-// its old content and no new file is left behind.
+// Where write_file_atomically puts its new file for `path`: beside it, named
+// `<stem>.<uuid v4><extension>.tmp`, a name of its own for every write.
+std::filesystem::path temporary_path(const std::filesystem::path& path);
+
+// The name of the file that a new file named `name` by temporary_path was to replace; none for
+// every name temporary_path does not give.
+std::optional<std::string> temporary_name_target(std::string_view name);
+
+// Writes the bytes to a new file at temporary_path(path) and renames that over `path`: readers
+// find the old or the new content, never a part, and a link at `path` is replaced, never followed.
+// The folder must exist. On failure `path` keeps its old content and no new file is left behind.
 Status<FileError> write_file_atomically(const std::filesystem::path& path, std::string_view bytes);
 
 // Best effort; a missing file is no error.

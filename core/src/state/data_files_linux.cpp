@@ -49,13 +49,20 @@ Status<FileError> write_flushed(OwnedDescriptor& file, std::string_view bytes) {
 
 }  // namespace
 
-Result<std::string, FileError> read_file(const fs::path& path) {
-    OwnedDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+Result<std::string, FileError> read_file(const fs::path& path, std::size_t max_bytes) {
+    // Without O_NONBLOCK, opening a FIFO would wait for a writer.
+    OwnedDescriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     if (file.get() < 0) {
         const int error = errno;
-        auto failure = os_failure(error);
-        failure.missing = error == ENOENT;
-        return fail(std::move(failure));
+        // ENOTDIR: a plain file stands where a folder of the path should be.
+        return fail(FileError{std::strerror(error), error == ENOENT || error == ENOTDIR});
+    }
+    struct stat info {};
+    if (::fstat(file.get(), &info) != 0) {
+        return fail(os_failure(errno));
+    }
+    if (!S_ISREG(info.st_mode)) {
+        return fail(FileError{"not a regular file"});
     }
     std::string content;
     char buffer[16384];
@@ -71,6 +78,9 @@ Result<std::string, FileError> read_file(const fs::path& path) {
             return content;
         }
         content.append(buffer, static_cast<std::size_t>(got));
+        if (content.size() > max_bytes) {
+            return fail(FileError{"file too large"});
+        }
     }
 }
 

@@ -64,7 +64,7 @@ Status<FileError> write_flushed(const OwnedHandle& file, std::string_view bytes)
 
 }  // namespace
 
-Result<std::string, FileError> read_file(const fs::path& path) {
+Result<std::string, FileError> read_file(const fs::path& path, std::size_t max_bytes) {
     // FILE_SHARE_DELETE: a reader without the lock must not make a concurrent save's replace fail.
     OwnedHandle file;
     bool opened = retry_while_held(path, [&] {
@@ -75,9 +75,19 @@ Result<std::string, FileError> read_file(const fs::path& path) {
     });
     if (!opened) {
         const DWORD code = GetLastError();
-        auto failure = os_failure(code);
-        failure.missing = code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND;
-        return fail(std::move(failure));
+        return fail(FileError{platform::system_error_text(code),
+                              code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND});
+    }
+    // A pipe or a device could block the reader or never end.
+    if (GetFileType(file.get()) != FILE_TYPE_DISK) {
+        return fail(FileError{"not a regular file"});
+    }
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!GetFileInformationByHandle(file.get(), &info)) {
+        return fail(os_failure(GetLastError()));
+    }
+    if ((info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+        return fail(FileError{"not a regular file"});
     }
     std::string content;
     char buffer[16384];
@@ -90,6 +100,9 @@ Result<std::string, FileError> read_file(const fs::path& path) {
             return content;
         }
         content.append(buffer, got);
+        if (content.size() > max_bytes) {
+            return fail(FileError{"file too large"});
+        }
     }
 }
 

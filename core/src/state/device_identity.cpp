@@ -8,7 +8,7 @@
 namespace veldrix::state {
 
 Result<std::string, StoreError> load_or_create_device_id(const std::filesystem::path& data_folder) {
-    const std::filesystem::path file = data_folder / "device_id";
+    const std::filesystem::path file = data_folder / kDeviceIdFile;
     if (auto stored = read_file(file); stored && text::is_valid_utf8(*stored)) {
         std::string_view identity = text::trim(*stored);
         if (!identity.empty()) {

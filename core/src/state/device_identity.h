@@ -10,6 +10,8 @@
 
 namespace veldrix::state {
 
+inline constexpr char kDeviceIdFile[] = "device_id";
+
 // The stored identity, trimmed; a new lower-case version-4 UUID (written without a line end) when
 // the file is absent, unreadable, not UTF-8 or blank.
 Result<std::string, StoreError> load_or_create_device_id(const std::filesystem::path& data_folder);

@@ -7,8 +7,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr char kStateFile[] = "state.json";
-
 std::optional<AppState> read_state(const std::string& text) {
     auto value = json::parse_strict(text);
     if (!value) {

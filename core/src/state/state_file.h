@@ -24,4 +24,6 @@ Result<AppState, StateError> load_state(const std::filesystem::path& data_folder
 // a temporary file.
 Status<StateError> save_state(const std::filesystem::path& data_folder, const AppState& state);
 
+inline constexpr char kStateFile[] = "state.json";
+
 }  // namespace veldrix::state
