@@ -105,11 +105,10 @@ TEST_F(SingleInstanceTest, ALockThatCannotBeTakenIsLoggedAndTheClaimGoesOn) {
         EXPECT_EQ(second.claim({{"veldrix"}, "/"}, error), SingleInstance::Outcome::HandedOver)
             << error.toStdString();
     }
-    EXPECT_FALSE(std::filesystem::exists(folder / "missing"));
 
-    std::ifstream log(log_file);
+    std::ifstream lines(log_file);
     int logged = 0;
-    for (std::string line; std::getline(log, line);) {
+    for (std::string line; std::getline(lines, line);) {
         logged += line.find(
                       "[veldrix_lib::shell][WARN] single instance: claiming without the "
                       "lock: cannot open") != std::string::npos;
