@@ -152,7 +152,7 @@ void exchange_auth_code(app::AppHandle& app, const AppContext& context, const st
         if (auto stored = context.credentials->set(login->token); !stored) {
             failure = stored.error().display_text();
         } else if (auto saved = save_session(context.data_dir, user); !saved) {
-            failure = std::move(saved.error());
+            failure = saved.error().display_text();
         }
     }
     if (failure) {

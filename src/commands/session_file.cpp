@@ -37,11 +37,12 @@ std::optional<SessionUser> load_session(const std::filesystem::path& data_dir) {
     return std::move(*user);
 }
 
-Status<std::string> save_session(const std::filesystem::path& data_dir, const SessionUser& user) {
+Status<state::StateError> save_session(const std::filesystem::path& data_dir,
+                                       const SessionUser& user) {
     auto written = state::write_file_atomically(data_dir / kSessionFileName,
                                                 json::write_pretty(to_json_value(user)));
     if (!written) {
-        return fail(std::move(written.error().description));
+        return fail(state::StateError{std::move(written.error().description)});
     }
     return {};
 }

@@ -10,6 +10,7 @@
 
 #include "common/json.h"
 #include "common/result.h"
+#include "state/state_error.h"
 
 namespace veldrix::commands {
 
@@ -32,9 +33,10 @@ Result<SessionUser, json::ReadError> read_record(const json::Value& value, Sessi
 std::optional<SessionUser> load_session(const std::filesystem::path& data_dir);
 
 // Writes session.json in the two-space pretty form without a final line end, as a new file renamed
-// over the old one (a link there is replaced, never followed); never creates the folder. The
-// operating system's text on failure.
-Status<std::string> save_session(const std::filesystem::path& data_dir, const SessionUser& user);
+// over the old one (a link there is replaced, never followed); never creates the folder. A failure
+// carries the operating system's text, shown as every file error is (StateError::display_text).
+Status<state::StateError> save_session(const std::filesystem::path& data_dir,
+                                       const SessionUser& user);
 
 // Removes session.json; best effort, a missing file is no error.
 void remove_session_file(const std::filesystem::path& data_dir);

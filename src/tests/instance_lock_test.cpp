@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "common/platform.h"
 #include "desktop/instance_lock.h"
 
 namespace veldrix::desktop {
@@ -69,6 +70,22 @@ TEST_F(InstanceLockTest, ReleasedWhenTheHolderLetsGo) {
     first.reset();
     second.join();
     EXPECT_TRUE(second_held);
+}
+
+// Lock files that cannot be created or opened, which the single-instance claim logs and goes on
+// without: a folder at the file's name, a missing folder, no path at all. The failure names the
+// file and creates nothing.
+TEST_F(InstanceLockTest, AFileThatCannotBeCreatedOrOpenedIsAFailure) {
+    std::filesystem::create_directory(file_);
+    const auto missing = folder_ / "missing" / "channel.lock";
+    for (const auto& file : {file_, missing, std::filesystem::path()}) {
+        const auto lock = InstanceLock::acquire(file);
+        ASSERT_FALSE(lock) << file;
+        EXPECT_EQ(lock.error().rfind("cannot open " + platform::path_to_utf8(file) + ": ", 0), 0u)
+            << lock.error();
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(file_));
+    EXPECT_FALSE(std::filesystem::exists(missing.parent_path()));
 }
 
 #ifndef _WIN32

@@ -6,6 +6,8 @@
 #include <QTemporaryDir>
 #include <atomic>
 #include <barrier>
+#include <fstream>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -14,6 +16,7 @@
 #include <unistd.h>
 
 #include "common/platform.h"
+#include "log/log.h"
 #include "qt_test_application.h"
 #include "shell/single_instance.h"
 
@@ -79,6 +82,38 @@ TEST_F(SingleInstanceTest, NameLeftByAKilledInstanceIsTakenOver) {
     QString error;
     EXPECT_EQ(instance.claim({{"veldrix"}, "/"}, error), SingleInstance::Outcome::Listening)
         << error.toStdString();
+}
+
+// The lock only orders starts at the same moment: when its file cannot be created or opened (a
+// folder at its name, a missing folder, no path at all), each start logs it and claims the channel
+// without the lock.
+TEST_F(SingleInstanceTest, ALockThatCannotBeTakenIsLoggedAndTheClaimGoesOn) {
+    const std::filesystem::path folder = platform::path_from_utf8(folder_.path().toStdString());
+    const auto log_file = folder / "test.log";
+    log::start(log_file);
+    std::filesystem::create_directory(lock_);
+    const std::vector<std::filesystem::path> unusable{
+        lock_, folder / "missing" / "channel.lock", {}};
+    for (std::size_t i = 0; i < unusable.size(); ++i) {
+        SCOPED_TRACE(unusable[i]);
+        const QString name = name_ + QString::number(i);
+        SingleInstance first(name, unusable[i]);
+        QString error;
+        ASSERT_EQ(first.claim({{"veldrix"}, "/"}, error), SingleInstance::Outcome::Listening)
+            << error.toStdString();
+        SingleInstance second(name, unusable[i]);
+        EXPECT_EQ(second.claim({{"veldrix"}, "/"}, error), SingleInstance::Outcome::HandedOver)
+            << error.toStdString();
+    }
+
+    std::ifstream lines(log_file);
+    int logged = 0;
+    for (std::string line; std::getline(lines, line);) {
+        logged += line.find(
+                      "[veldrix_lib::shell][WARN] single instance: claiming without the "
+                      "lock: cannot open") != std::string::npos;
+    }
+    EXPECT_EQ(logged, 2 * static_cast<int>(unusable.size()));
 }
 
 TEST_F(SingleInstanceTest, StartsAtTheSameMomentLeaveExactlyOneListener) {

@@ -1,7 +1,6 @@
 #include "common/json.h"
 
 #include <algorithm>
-#include <cmath>
 #include <limits>
 #include <string>
 #include <utility>
@@ -11,16 +10,6 @@ namespace {
 
 ReadError error(std::string description) {
     return ReadError{std::move(description)};
-}
-
-// Gives the parse error's own text; a parse of a std::string_view cannot fail otherwise.
-template <class Parse>
-Result<Value, ReadError> parse_catching(Parse&& parse) {
-    try {
-        return parse();
-    } catch (const nlohmann::json::exception& e) {
-        return fail(error(e.what()));
-    }
 }
 
 std::string kind_name(const Value& value) {
@@ -64,7 +53,7 @@ Result<Value, ReadError> parse_lenient(std::string_view text) {
     if (const auto nul = text.find('\0'); nul != std::string_view::npos) {
         return fail(error("parse error at byte " + std::to_string(nul) + ": a NUL byte"));
     }
-    return parse_catching([&] { return Value::parse(text.begin(), text.end()); });
+    return detail::parse_text(text);
 }
 
 std::string write_pretty(const Value& value) {
@@ -96,10 +85,10 @@ Result<std::int64_t, ReadError> read_int64(const Value& value) {
         }
         case Value::value_t::number_float:
             // Written with a fraction or an exponent, or beyond 64 bits.
-            return fail(error(
-                "expected an integer without fraction or exponent within the "
-                "signed 64-bit range, found " +
-                (std::isfinite(value.get<double>()) ? value.dump() : "a number beyond a double")));
+            return fail(
+                error("expected an integer without fraction or exponent within the signed 64-bit "
+                      "range, found " +
+                      value.dump()));
         default:
             return fail(error("expected an integer, found " + kind_name(value)));
     }
@@ -113,6 +102,16 @@ Result<bool, ReadError> read_bool(const Value& value) {
 }
 
 namespace detail {
+
+// Gives the parse error's own text; a parse of a std::string_view cannot fail otherwise. A number
+// beyond the range of a double is such an error (out_of_range), never an infinity.
+Result<Value, ReadError> parse_text(std::string_view text) {
+    try {
+        return Value::parse(text.begin(), text.end());
+    } catch (const nlohmann::json::exception& e) {
+        return fail(error(e.what()));
+    }
+}
 
 ReadError element_failure(std::size_t index, const ReadError& cause) {
     return error("element " + std::to_string(index) + ": " + cause.description);

@@ -5,11 +5,12 @@
 // bodies the compact form; keys stay in field order (ordered_json) and UTF-8 text is written raw.
 //
 // Reading has two entry points. Both refuse a byte-order mark and anything but JSON white space
-// (blank, tab, LF, CR) around the one value; a NUL byte ends nothing.
+// (blank, tab, LF, CR) around the one value; a NUL byte ends nothing. Both read every string and
+// number the same way (detail::parse_text): a number beyond the range of a double is no number,
+// and the whole text is unreadable.
 //  - parse_strict: the local files; valid UTF-8. An object that gives a key twice is kept as a
 //    value that every reader refuses (see repeated_key), so it makes a file unreadable only where
-//    a record reads it, not inside a value that a record skips; the same holds for a number
-//    beyond the range of a double, kept as an infinity.
+//    a record reads it, not inside a value that a record skips.
 //  - parse_lenient: the service's answers. A repeated key keeps its last value.
 // Both return the value, never throw. A record is then read from the value with RecordReader.
 
@@ -34,6 +35,14 @@ struct ReadError {
 
 Result<Value, ReadError> parse_strict(std::string_view text);
 Result<Value, ReadError> parse_lenient(std::string_view text);
+
+namespace detail {
+
+// The JSON library's reading of a text, its failure as a ReadError instead of an exception:
+// parse_lenient reads a whole answer with it, parse_strict each string and number.
+Result<Value, ReadError> parse_text(std::string_view text);
+
+}  // namespace detail
 
 // The key that an object read by parse_strict gave twice, when the value is such an object.
 std::optional<std::string> repeated_key(const Value& value);

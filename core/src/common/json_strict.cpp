@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <limits>
 #include <optional>
 #include <string>
 #include <unordered_set>
@@ -134,22 +133,15 @@ private:
         return std::min(end + 1, text_.size());
     }
 
-    // The token up to end, decoded by the library. A number beyond the range of a double is kept
-    // as an infinity, which no reader of an integer accepts.
+    // The token up to end, decoded as the service's answers are.
     std::optional<Value> decode(std::size_t end) {
-        const std::string_view token = text_.substr(position_, end - position_);
-        try {
-            Value value = Value::parse(token.begin(), token.end());
-            position_ = end;
-            return value;
-        } catch (const nlohmann::json::out_of_range&) {
-            position_ = end;
-            const double infinity = std::numeric_limits<double>::infinity();
-            return Value(token.starts_with('-') ? -infinity : infinity);
-        } catch (const nlohmann::json::exception& e) {
-            failure_ = error_here(e.what());
+        auto value = detail::parse_text(text_.substr(position_, end - position_));
+        if (!value) {
+            failure_ = error_here(value.error().description);
             return std::nullopt;
         }
+        position_ = end;
+        return std::move(*value);
     }
 
     // Reads an object's key and its colon.

@@ -25,10 +25,11 @@ ElevationRequest build_elevation_request(const std::filesystem::path& folder, El
                                          std::vector<std::string> servers,
                                          std::optional<dns::AdapterDns> snapshot);
 
-// Creates the request file's folder (private to the user) and writes the request file, creating
-// or truncating it. Gives the SHA-256 (lower-case hexadecimal) of the bytes written, which the
-// helper's command line carries. Failures are Internal with the system's text, or with "path
-// contains invalid UTF-8 characters".
+// Creates the request file's folder (private to the user) and writes the request file as a new
+// file renamed over the name (state::write_file_atomically): whatever stood there, a link
+// included, is replaced, never written through. Gives the SHA-256 (lower-case hexadecimal) of the
+// bytes written, which the helper's command line carries. Failures are Internal with the system's
+// text, or with "path contains invalid UTF-8 characters".
 Result<std::string, dns::DnsError> write_elevation_request(
     const std::filesystem::path& request_path, const ElevationRequest& request);
 

@@ -1,5 +1,5 @@
 #pragma once
-// The error of save_state.
+// The error of writing a file of the data folder: save_state, and session.json's save_session.
 
 #include <string>
 

@@ -5,7 +5,8 @@
 namespace veldrix::token {
 
 bool is_sendable_token(std::string_view token) {
-    return text::is_valid_utf8(token) && !text::holds_control_character(token);
+    return token.size() <= kMaxTokenBytes && text::is_valid_utf8(token) &&
+           !text::holds_control_character(token);
 }
 
 }  // namespace veldrix::token

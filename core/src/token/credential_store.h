@@ -2,6 +2,7 @@
 // The one secret the client keeps: the service's sign-in token. The logic reaches it only through
 // this interface; it is never written to a plain file or a log.
 
+#include <cstddef>
 #include <memory>
 #include <optional>
 #include <string>
@@ -35,8 +36,12 @@ std::shared_ptr<CredentialStore> make_platform_credential_store();
 
 inline constexpr std::string_view kTokenCredentialName = "Veldrix/AppToken";
 
-// Whether a request can carry the token in its Authorization header: valid UTF-8 without a control
-// character (a tab aside). A stored token that cannot be sent is no sign-in at all.
+// Far above any token the service issues; a longer one is refused on every request.
+inline constexpr std::size_t kMaxTokenBytes = 4096;
+
+// Whether a request can carry the token in its Authorization header: at most kMaxTokenBytes of
+// valid UTF-8 without a control character (a tab aside). A stored token that cannot be sent is no
+// sign-in at all.
 bool is_sendable_token(std::string_view token);
 
 }  // namespace veldrix::token

@@ -25,7 +25,7 @@ private:
 };
 
 enum class UrlRefusal {
-    Unparsable,  // not an absolute URL
+    Unparsable,  // not an absolute URL, or one that holds a control character
     NotAllowed,  // not https, or another host than the API base URL's
 };
 

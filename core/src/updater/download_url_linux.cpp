@@ -56,9 +56,13 @@ std::optional<std::string> standard_host(const std::string& host) {
 // as unreadable. The host is written back in its standard form, so that the download connects
 // to the very name that was compared.
 std::shared_ptr<DownloadUrl::Parsed> parse(std::string_view text) {
+    const auto url_text = standard_url_text(text);
+    if (!url_text) {
+        return nullptr;
+    }
     auto parsed = std::make_shared<DownloadUrl::Parsed>();
     CURLU* handle = parsed->handle.get();
-    if (!handle || curl_url_set(handle, CURLUPART_URL, standard_url_text(text).c_str(),
+    if (!handle || curl_url_set(handle, CURLUPART_URL, url_text->c_str(),
                                 CURLU_NON_SUPPORT_SCHEME) != CURLUE_OK) {
         return nullptr;
     }

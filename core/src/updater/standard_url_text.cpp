@@ -63,10 +63,28 @@ void append_user_information(std::string& out, std::string_view user_information
     }
 }
 
+// A special URL's path segment. libcurl decodes nothing in a path, so it would keep an encoded dot
+// segment as a name where a standard parser removes it.
+void append_path_segment(std::string& out, std::string_view segment) {
+    const std::string lower = text::ascii_lower(segment);
+    if (lower == "%2e") {
+        out += '.';
+    } else if (lower == ".%2e" || lower == "%2e." || lower == "%2e%2e") {
+        out += "..";
+    } else {
+        for (const char c : segment) {
+            append(out, Part::Path, c, true);
+        }
+    }
+}
+
 }  // namespace
 
-std::string standard_url_text(std::string_view text) {
+std::optional<std::string> standard_url_text(std::string_view text) {
     const std::string input = text::url_input(text);
+    if (text::holds_control_character(input)) {
+        return std::nullopt;
+    }
     const std::string_view scheme = text::url_scheme(input);
     if (scheme.empty()) {
         return input;
@@ -86,6 +104,18 @@ std::string standard_url_text(std::string_view text) {
         }
         out += authority.substr(at == std::string_view::npos ? 0 : at + 1);
         rest.remove_prefix(authority.size());
+
+        // Backslashes separate the segments as slashes do, and are written as slashes.
+        const std::string_view path =
+            rest.substr(0, std::min(rest.find_first_of("?#"), rest.size()));
+        const auto segments = text::split(path, "/\\");
+        for (std::size_t i = 0; i < segments.size(); ++i) {
+            if (i > 0) {
+                out += '/';
+            }
+            append_path_segment(out, segments[i]);
+        }
+        rest.remove_prefix(path.size());
     }
 
     Part part = Part::Path;
@@ -96,8 +126,6 @@ std::string standard_url_text(std::string_view text) {
         } else if (part != Part::Fragment && c == '#') {
             part = Part::Fragment;
             out += c;
-        } else if (part == Part::Path && special && c == '\\') {
-            out += '/';
         } else {
             append(out, part, c, special);
         }

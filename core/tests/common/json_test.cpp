@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/text.h"
@@ -137,18 +138,14 @@ TEST(ParseStrict, RefusesWhatTheLocalFilesMustNotHold) {
     }
 }
 
-// A repeated key or a number beyond a double makes the file unreadable only where a record reads
-// it (see RecordReader.ReportsTheFirstFailureAsAValue): what a record skips is not looked at.
+// A repeated key makes the file unreadable only where a record reads it (see
+// RecordReader.ReportsTheFirstFailureAsAValue): what a record skips is not looked at.
 TEST(ParseStrict, WhatARecordSkipsCannotMakeTheFileUnreadable) {
     const std::string valid = R"("title": "t", "items": [], "colour": "red")";
     const std::vector<std::string> skipped = {
         R"({"a": 1, "a": 2})",
         R"([1, [{"x": [], "y": 0, "x": []}]])",
         R"({"b": {"c": 1, "c": 2}})",
-        "1e400",
-        "-1e400",
-        "[1" + std::string(400, '0') + "]",
-        R"({"n": 1e999, "n": 2})",
     };
     for (const auto& value : skipped) {
         auto read = read_sample("{\"IGNORED\": " + value + ", " + valid + "}");
@@ -160,6 +157,38 @@ TEST(ParseStrict, SurvivesDeepNesting) {
     const std::string deep = std::string(100000, '[') + std::string(100000, ']');
     EXPECT_TRUE(parse_strict(deep).ok());
     EXPECT_FALSE(parse_strict(std::string(100000, '[')).ok());
+}
+
+// The local files and the service's answers read a number by one rule: one beyond the range of a
+// double is no number, wherever it stands, and the whole text is unreadable.
+TEST(ParseStrictAndLenient, ANumberBeyondADoubleMakesTheTextUnreadable) {
+    const std::vector<std::string> beyond = {
+        "1e400",
+        "-1e400",
+        "1E+309",
+        "[1" + std::string(400, '0') + "]",
+        R"({"IGNORED": {"n": [1e999]}, "title": "t"})",
+    };
+    for (const auto& text : beyond) {
+        for (const auto parse : {parse_strict, parse_lenient}) {
+            const auto parsed = parse(text);
+            ASSERT_FALSE(parsed.ok()) << text;
+            EXPECT_NE(parsed.error().description.find("number overflow"), std::string::npos)
+                << text << " -> " << parsed.error().description;
+        }
+    }
+    const std::vector<std::pair<std::string, double>> within = {
+        {"1.7976931348623157e308", 1.7976931348623157e308},
+        {"-1.7976931348623157e308", -1.7976931348623157e308},
+        {"1e-400", 0.0},  // too small for a double: it reads as zero
+    };
+    for (const auto& [text, number] : within) {
+        for (const auto parse : {parse_strict, parse_lenient}) {
+            const auto parsed = parse(text);
+            ASSERT_TRUE(parsed.ok()) << text;
+            EXPECT_EQ(parsed->get<double>(), number) << text;
+        }
+    }
 }
 
 TEST(ParseLenient, KeepsTheLastOfRepeatedKeys) {
@@ -346,16 +375,13 @@ TEST(RecordReader, ReportsTheFirstFailureAsAValue) {
          "struct Record: field \"extra\": invalid type: a string, expected struct Item"},
         {R"({"title": "t", "note": 1, "items": [], "colour": "red"})",
          "struct Record: field \"note\": expected a string, found an integer"},
-        // What parse_strict keeps for a repeated key or a number beyond a double, once read.
+        // What parse_strict keeps for a repeated key, once read.
         {R"({"title": "t", "items": [], "colour": "red", "title": "u"})",
          "invalid type: an object that repeats the key \"title\", expected struct Record"},
         {R"({"title": "t", "items": [], "colour": "red", "IGNORED": 1, "IGNORED": 2})",
          "repeats the key \"IGNORED\""},
         {R"({"title": "t", "colour": "red", "items": [{"id": 1, "name": "a", "id": 2}]})",
          "field \"items\": element 0: invalid type: an object that repeats the key \"id\""},
-        {R"({"title": "t", "colour": "red", "items": [{"id": 1e400, "name": "a"}]})",
-         "field \"id\": expected an integer without fraction or exponent within the signed "
-         "64-bit range, found a number beyond a double"},
         {R"({"title": "t", "colour": "red", "items": [], "tags": [{"a": 1, "a": 1}]})",
          "field \"tags\": element 0: expected a string, found an object that repeats the key"},
     };

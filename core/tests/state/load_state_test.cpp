@@ -108,7 +108,7 @@ std::vector<ReadCase> read_cases() {
         {"repeated_key_inside_undeclared_value",
          full_object(R"("extra": {"a": 1, "a": {"b": 2, "b": 3}}, )"), connected_state()},
         {"number_beyond_a_double_in_undeclared_value", full_object(R"("version": 1e400, )"),
-         connected_state()},
+         AppState{}},
         {"invalid_utf8_in_text",
          R"({"connected": true, "servers": ["10.0.0.1"], "applied_at": ")"
          "\xC3\x28"

@@ -7,7 +7,7 @@
 namespace veldrix::token {
 namespace {
 
-TEST(SendableToken, IsValidUtf8WithoutAControlCharacterOtherThanTheTab) {
+TEST(SendableToken, IsBoundedValidUtf8WithoutAControlCharacterOtherThanTheTab) {
     const struct {
         std::string token;
         bool sendable;
@@ -26,9 +26,15 @@ TEST(SendableToken, IsValidUtf8WithoutAControlCharacterOtherThanTheTab) {
         {"\x01token", false},
         {"token\x1F", false},
         {"token\x7F", false},
+        {std::string(kMaxTokenBytes, 'a'), true},
+        {std::string(kMaxTokenBytes + 1, 'a'), false},
+        {std::string(16 * 1024, 'a'), false},
+        {std::string(1024 * 1024, 'a'), false},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(is_sendable_token(c.token), c.sendable) << ::testing::PrintToString(c.token);
+        EXPECT_EQ(is_sendable_token(c.token), c.sendable)
+            << ::testing::PrintToString(c.token.substr(0, 64)) << " (" << c.token.size()
+            << " bytes)";
     }
 }
 

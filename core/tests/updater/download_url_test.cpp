@@ -8,6 +8,8 @@
 namespace veldrix::updater {
 namespace {
 
+using namespace std::string_literals;
+
 constexpr char kApiBase[] = "http://127.0.0.1:18473";
 
 enum class Outcome { Accepted, Unparsable, NotAllowed };
@@ -70,6 +72,14 @@ TEST(CheckDownloadUrl, RefusesWhatIsNoAbsoluteUrlAsUnreadable) {
         "https://127.0 .0.1/x.exe",
         // A name that has no ASCII form.
         "https://b�cher.example/x.exe",
+        // A control character left inside: a NUL would end the text that libcurl reads.
+        "https://127.0.0.1\0.evil.example/x.exe"s,
+        "https://127.0.0.1\0:8443/x.exe"s,
+        "https://127.0.0.1/x\0.exe"s,
+        "https://127.0.0.1/x.exe?q=\0&r=1"s,
+        "https://127.0.0.1/x\x01.exe",
+        "https://127.0.0.1/x\x1B.exe",
+        "https://127.0.0.1/x.exe#\x7F",
     };
     for (const auto& url : cases) {
         EXPECT_EQ(outcome_of(url), Outcome::Unparsable) << url;
@@ -90,6 +100,7 @@ TEST(CheckDownloadUrl, ReadsTheAddressAsAStandardParserDoes) {
         {"https://127.0.0.1/downloads/Veldrix- 1.0.15.exe", base,
          "https://127.0.0.1/downloads/Veldrix-%201.0.15.exe"},
         {" https://127.0.0.1/x.exe\n", base, "https://127.0.0.1/x.exe"},
+        {"\0\x1F https://127.0.0.1/x.exe\0"s, base, "https://127.0.0.1/x.exe"},
         {"https://127.0.\t0.1/down\tloads/x\r\n.exe", base, "https://127.0.0.1/downloads/x.exe"},
         // Backslashes are slashes in an https URL's path, and any run of either opens the host.
         {"https://127.0.0.1\\downloads\\x.exe", base, "https://127.0.0.1/downloads/x.exe"},
@@ -99,6 +110,16 @@ TEST(CheckDownloadUrl, ReadsTheAddressAsAStandardParserDoes) {
         // What a standard parser percent-encodes in the path, query and fragment.
         {"https://127.0.0.1/ä\"<>`{}|.exe?q=a b'`#f g`", base,
          "https://127.0.0.1/%C3%A4%22%3C%3E%60%7B%7D|.exe?q=a%20b%27`#f%20g%60"},
+        // Dot segments go, percent-encoded ones too (of either case); the query keeps its own.
+        {"https://127.0.0.1/a/../x.exe", base, "https://127.0.0.1/x.exe"},
+        {"https://127.0.0.1/a/%2e%2e/x.exe", base, "https://127.0.0.1/x.exe"},
+        {"https://127.0.0.1/a/.%2E/x.exe", base, "https://127.0.0.1/x.exe"},
+        {"https://127.0.0.1/a/%2E./x.exe", base, "https://127.0.0.1/x.exe"},
+        {"https://127.0.0.1/a/%2e/x.exe", base, "https://127.0.0.1/a/x.exe"},
+        {"https://127.0.0.1/a/b/%2e%2e", base, "https://127.0.0.1/a/"},
+        {"https://127.0.0.1\\a\\%2e%2e\\x.exe", base, "https://127.0.0.1/x.exe"},
+        {"https://127.0.0.1/a/%2e%2e%2e/x%2e/%2ex/x.exe?p=/b/%2e%2e/", base,
+         "https://127.0.0.1/a/%2e%2e%2e/x%2e/%2ex/x.exe?p=/b/%2e%2e/"},
         // User information never reaches the download.
         {"https://user:secret@127.0.0.1/x.exe", base, "https://127.0.0.1/x.exe"},
         {"https://us er:se\"cret@x@127.0.0.1:8443/x.exe", base, "https://127.0.0.1:8443/x.exe"},

@@ -472,8 +472,8 @@ TEST_F(AccountFlows, TheTokenIsStoredBeforeTheUserFileAndKeptWhenTheFileCannotBe
     ASSERT_TRUE(app_.wait_for_events(2));
     const auto failed = app_.events()[1];
     EXPECT_EQ(failed.name, "auth-error");
-    // The system's text, without the path of the user's profile.
-    EXPECT_EQ(failed.payload, "Is a directory");
+    // The system's text as every file error shows it, without the path of the user's profile.
+    EXPECT_EQ(failed.payload, "خطای فایل: Is a directory");
     const auto token = store_->token();
     ASSERT_TRUE(token);
     EXPECT_TRUE(fs::is_directory(data_dir_ / kSessionFileName / "occupied"));

@@ -101,7 +101,8 @@ TEST_F(SessionFile, MissingFileAndFolder) {
     const fs::path missing = dir_ / "missing";
     const auto saved = save_session(missing, SessionUser{1, "e", "f"});
     ASSERT_FALSE(saved);
-    EXPECT_EQ(saved.error(), "No such file or directory") << "the system's text, without the path";
+    EXPECT_EQ(saved.error().description, "No such file or directory")
+        << "the system's text, without the path";
     EXPECT_FALSE(fs::exists(missing));
 
     ASSERT_TRUE(save_session(dir_, SessionUser{1, "e", "f"}));

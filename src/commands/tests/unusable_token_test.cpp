@@ -1,7 +1,8 @@
-// A stored token that no request can carry (not UTF-8, or with a control character) is no sign-in:
-// the session command answers null, other commands the expired-session marker, the monitor ends
-// the sign-in the page shows, and a browser sign-in replaces it. Against the local stand-in of the
-// service, with the token in memory and in the real Secret Service (a private keyring).
+// A stored token that no request can carry (not UTF-8, with a control character, or far longer than
+// any the service issues) is no sign-in: the session command answers null, other commands the
+// expired-session marker, the monitor ends the sign-in the page shows, and a browser sign-in
+// replaces it. Against the local stand-in of the service, with the token in memory and in the real
+// Secret Service (a private keyring).
 
 #include <gtest/gtest.h>
 
@@ -150,6 +151,8 @@ std::vector<UnusableCase> cases() {
                        "b"});
         all.push_back({store, "line_break", "9f2c1a7e\r\nX-Injected: 1"});
         all.push_back({store, "control_character", "9f2c1a7e\x01"});
+        all.push_back({store, "sixteen_kib", std::string(16 * 1024, 'a')});
+        all.push_back({store, "one_mib", std::string(1024 * 1024, 'a')});
     }
     return all;
 }

@@ -17,7 +17,8 @@ QString instance_channel_name(const QString& identifier) {
 
 std::filesystem::path instance_lock_file(const QString& identifier) {
     // The application's folder is the user's own; the lock may be taken before anything else has
-    // created it. Without the folder the path is empty and taking the lock reports the failure.
+    // created it. Without the folder the path is empty: the lock cannot be taken, and the claim
+    // goes on without it.
     auto folder = desktop::app_local_dir(identifier.toStdString());
     if (!folder) {
         return {};

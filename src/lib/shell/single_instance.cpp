@@ -8,6 +8,8 @@
 
 #include "desktop/foreground_permission.h"
 #include "desktop/instance_lock.h"
+#include "log/log.h"
+#include "shell_log.h"
 
 namespace veldrix::shell {
 
@@ -54,10 +56,11 @@ SingleInstance::SingleInstance(QString channel_name, std::filesystem::path lock_
 }
 
 SingleInstance::Outcome SingleInstance::claim(const Launch& launch, QString& error) {
+    // The lock only orders starts at the same moment. Without it a start claims the channel as
+    // starts did before there was a lock, rather than not starting at all.
     const auto lock = desktop::InstanceLock::acquire(lock_file_);
     if (!lock) {
-        error = QString::fromStdString(lock.error());
-        return Outcome::Failed;
+        log::warn(kShellLogTarget, "single instance: claiming without the lock: " + lock.error());
     }
     QLocalSocket socket;
     socket.connectToServer(channel_name_);

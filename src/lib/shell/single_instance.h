@@ -38,7 +38,9 @@ public:
 
     // Under the lock, so that starts at the same moment find one listener: connects to a running
     // instance, lets it come to the front and hands the launch over; when none runs, removes a name
-    // that a killed instance left behind and listens. `error` describes a failure.
+    // that a killed instance left behind and listens. A lock that cannot be taken (its file cannot
+    // be created or opened) is logged and the claim goes on without it. `error` describes a
+    // failure.
     Outcome claim(const Launch& launch, QString& error);
 
 signals:

@@ -245,4 +245,18 @@ describe("a run ends with its dialog", () => {
       expect(dialog.onRecovered).not.toHaveBeenCalled();
     },
   );
+
+  it("the next opening's run is a new one that goes to its end", async () => {
+    host.answer("disconnect", { value: null, delayMs: 100 });
+    const dialog = renderDialog();
+    fireEvent.click(screen.getByRole("button", { name: REMOVE }));
+    dialog.rerender({ open: false });
+    await advance(200);
+    dialog.rerender({ open: true });
+    fireEvent.click(screen.getByRole("button", { name: REMOVE }));
+    await advance(10_000);
+    expect(names()).toEqual(["disconnect", "disconnect", "health", "register_ip"]);
+    expect(shows(REGISTERED)).toBe(true);
+    expect(dialog.onRecovered).toHaveBeenCalledTimes(1);
+  });
 });

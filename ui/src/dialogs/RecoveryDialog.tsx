@@ -53,9 +53,10 @@ export function RecoveryDialog({ open, onClose, onRecovered }: RecoveryDialogPro
   const [phase, setPhase] = useState<RecoveryPhase>("offer");
   const [errorMessage, setErrorMessage] = useState<string | null>(null);
   const [registeredIp, setRegisteredIp] = useState<string | null>(null);
-  // Each opening is one run. It ends when the dialog closes or leaves the page (a sign-out shows the
-  // sign-in screen in its place): no command and no timer of it may follow, nor touch the next run.
-  const run = useRef(new AbortController());
+  // Each opening is one run, from its first command on. It ends when the dialog closes or leaves the
+  // page (a sign-out shows the sign-in screen in its place): no command and no timer of it may
+  // follow, nor touch the next run.
+  const run = useRef<AbortController | null>(null);
 
   useEffect(() => {
     if (!open) {
@@ -64,10 +65,16 @@ export function RecoveryDialog({ open, onClose, onRecovered }: RecoveryDialogPro
       setRegisteredIp(null);
       return;
     }
-    const current = new AbortController();
-    run.current = current;
-    return () => current.abort();
+    return () => {
+      run.current?.abort();
+      run.current = null;
+    };
   }, [open]);
+
+  function runSignal(): AbortSignal {
+    run.current ??= new AbortController();
+    return run.current.signal;
+  }
 
   const busy = phase in BUSY_TEXTS;
   useEscape(open && !busy, onClose);
@@ -166,7 +173,7 @@ export function RecoveryDialog({ open, onClose, onRecovered }: RecoveryDialogPro
                     <button
                       type="button"
                       className="flex w-full items-center justify-center gap-2 rounded-xl bg-gradient-to-l from-emerald-400 to-teal-400 px-3 py-2.5 text-[12px] font-bold text-[#04120c]"
-                      onClick={() => void removeAndCheck(run.current.signal)}
+                      onClick={() => void removeAndCheck(runSignal())}
                     >
                       DNS را بردار و اینترنت را بررسی کن
                       <ShieldOff className="h-4 w-4" aria-hidden="true" />
@@ -182,7 +189,7 @@ export function RecoveryDialog({ open, onClose, onRecovered }: RecoveryDialogPro
                     <button
                       type="button"
                       className="w-full rounded-xl border border-emerald-400/30 bg-emerald-400/10 px-3 py-2 text-[11px] text-emerald-200"
-                      onClick={() => void check(run.current.signal)}
+                      onClick={() => void check(runSignal())}
                     >
                       تلاش دوباره
                     </button>
