@@ -14,6 +14,7 @@
 #include "known_servers.h"
 #include "log/log.h"
 #include "pending_apply.h"
+#include "restore_space.h"
 #include "state/state_file.h"
 #include "status_read.h"
 
@@ -42,6 +43,7 @@ std::vector<std::string> service_servers_of(const api::StatusResponse& status) {
 void restore_best_effort(const AppContext& context, const dns::AdapterDns& snapshot) {
     (void)run_elevated_dns_op(context, elevation::ElevationOp::Restore, {}, snapshot,
                               kDnsChangeNeedsAdminText);
+    (void)ensure_restore_space(context.data_dir);  // for the adapter on the service's servers
 }
 
 }  // namespace
@@ -88,6 +90,9 @@ CommandResult connect_command(app::AppHandle& app, const AppContext& shared,
     state::AppState pending = stored;
     pending.pending_apply =
         state::PendingApply{snapshot_recorded_for(stored, before->guid).value_or(*before), servers};
+    if (auto kept = ensure_restore_space(context.data_dir); !kept) {
+        return fail(std::move(kept.error()));
+    }
     if (auto recorded = state::save_state(context.data_dir, pending); !recorded) {
         return fail(recorded.error().display_text());
     }

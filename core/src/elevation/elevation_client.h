@@ -28,7 +28,7 @@ ElevationRequest build_elevation_request(const std::filesystem::path& folder, El
 // Creates the request file's folder (private to the user) and writes the request file, creating
 // or truncating it. Gives the SHA-256 (lower-case hexadecimal) of the bytes written, which the
 // helper's command line carries. Failures are Internal with the system's text, or with "path
-// contains invalid UTF-8 characters".
+// contains invalid UTF-8 characters"; NoSpace with the system's text when the disk had no room.
 Result<std::string, dns::DnsError> write_elevation_request(
     const std::filesystem::path& request_path, const ElevationRequest& request);
 

@@ -12,6 +12,8 @@ namespace veldrix::state {
 
 struct FileError {
     std::string description;
+    // The disk or the user's quota had no room for the bytes written.
+    bool no_space = false;
 };
 
 // The whole file. Opened so that a concurrent replace of the same name is not blocked (Windows).
