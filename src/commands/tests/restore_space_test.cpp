@@ -46,10 +46,7 @@ class FullDiskTest : public StandinCommandTest {
 protected:
     void SetUp() override {
         StandinCommandTest::SetUp();
-        // The caller's address is registered: connect needs no registration.
-        standin_->update_account([](standin::Account& account) {
-            account.allowed_ips = {{1, account.client_ip}};
-        });
+        register_caller_address();
         ASSERT_NE(mount_namespace("self"), mount_namespace("1"))
             << "not in a mount namespace of its own: run it through ctest";
         ASSERT_EQ(
