@@ -1,8 +1,9 @@
 #pragma once
 // Room kept in the data folder for the way back. Putting the user's previous DNS back writes a
 // request, the helper's result and state.json; on a full disk those writes would fail and leave
-// the service's resolvers on the adapter. A connect therefore keeps a file of zero bytes there,
-// and a restore removes it first, so that its own files find the room.
+// the service's resolvers on the adapter. A connect therefore keeps a file there (64 KiB of zero
+// bytes, restore-space.reserve), and a restore removes it first, so that its own files find the
+// room.
 
 #include <filesystem>
 #include <string>
