@@ -15,6 +15,7 @@
 #include "log/log.h"
 #include "pending_apply.h"
 #include "previous_setting.h"
+#include "restore_space.h"
 #include "state/state_file.h"
 #include "status_read.h"
 
@@ -44,6 +45,7 @@ std::vector<std::string> service_servers_of(const api::StatusResponse& status) {
 bool restore_best_effort(const AppContext& context, const dns::AdapterDns& snapshot) {
     const auto restored = run_elevated_dns_op(context, elevation::ElevationOp::Restore, {},
                                               snapshot, kDnsChangeNeedsAdminText);
+    (void)ensure_restore_space(context.data_dir);  // for the adapter on the service's servers
     return restored && restored->ok;
 }
 
@@ -133,6 +135,9 @@ CommandResult connect_command(app::AppHandle& app, const AppContext& shared,
             : std::nullopt;
     state::AppState pending = stored;
     pending.pending_apply = state::PendingApply{recorded.value_or(*before), servers};
+    if (auto kept = ensure_restore_space(context.data_dir); !kept) {
+        return fail(std::move(kept.error()));
+    }
     if (auto recorded_saved = state::save_state(context.data_dir, pending); !recorded_saved) {
         return fail(recorded_saved.error().display_text());
     }

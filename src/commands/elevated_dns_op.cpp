@@ -4,10 +4,14 @@
 
 #include "common/uuid.h"
 #include "elevation/elevation_client.h"
+#include "restore_space.h"
 
 namespace veldrix::commands {
 
 namespace {
+
+constexpr char kRestoreNoSpaceText[] =
+    "دیسک پر است و DNS قبلی بازگردانده نشد. کمی فضا آزاد کنید و دوباره تلاش کنید.";
 
 ElevatedOpFailure not_started(std::string text) {
     return {std::move(text), false};
@@ -20,9 +24,7 @@ bool helper_started(const dns::DnsError& error) {
              error.message == elevation::kHelperStartFailedText);
 }
 
-}  // namespace
-
-Result<elevation::ElevationResult, ElevatedOpFailure> run_elevated_dns_op(
+Result<elevation::ElevationResult, ElevatedOpFailure> run_helper(
     const AppContext& context, elevation::ElevationOp op, std::vector<std::string> servers,
     std::optional<dns::AdapterDns> snapshot, const std::string& refusal_text) {
     const auto request = elevation::build_elevation_request(
@@ -31,7 +33,10 @@ Result<elevation::ElevationResult, ElevatedOpFailure> run_elevated_dns_op(
     const auto request_path = context.data_dir / ("op-" + uuid_v4() + ".json");
     const auto sha256 = elevation::write_elevation_request(request_path, request);
     if (!sha256) {
-        return fail(not_started(dns::display_text(sha256.error())));
+        const bool restore_without_room = op == elevation::ElevationOp::Restore &&
+                                          sha256.error().kind == dns::DnsError::Kind::NoSpace;
+        return fail(not_started(restore_without_room ? std::string(kRestoreNoSpaceText)
+                                                     : dns::display_text(sha256.error())));
     }
     auto executable = context.system->executable();
     if (!executable) {
@@ -47,6 +52,27 @@ Result<elevation::ElevationResult, ElevatedOpFailure> run_elevated_dns_op(
             ElevatedOpFailure{dns::display_text(result.error()), helper_started(result.error())});
     }
     return std::move(*result);
+}
+
+}  // namespace
+
+Result<elevation::ElevationResult, ElevatedOpFailure> run_elevated_dns_op(
+    const AppContext& context, elevation::ElevationOp op, std::vector<std::string> servers,
+    std::optional<dns::AdapterDns> snapshot, const std::string& refusal_text) {
+    if (op != elevation::ElevationOp::Restore) {
+        return run_helper(context, op, std::move(servers), std::move(snapshot), refusal_text);
+    }
+    // The way back must not depend on free space now: the room a connect kept goes to the
+    // request, the helper's result and the caller's save of state.json.
+    release_restore_space(context.data_dir);
+    auto restored = run_helper(context, op, std::move(servers), std::move(snapshot), refusal_text);
+    // A restore that did not happen leaves the setting recorded for another try, which needs the
+    // room again, though not while a helper whose end was not seen may still write its result.
+    // After one that worked the caller's save comes first, and the next connect keeps the room.
+    if (restored ? !restored->ok : !restored.error().helper_started) {
+        (void)ensure_restore_space(context.data_dir);
+    }
+    return restored;
 }
 
 }  // namespace veldrix::commands

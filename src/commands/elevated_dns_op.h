@@ -26,7 +26,9 @@ struct ElevatedOpFailure {
 };
 
 // The helper's result (also one whose ok is false), or the failure: `refusal_text` for a declined
-// prompt, else the text of what kept the helper from running or answering.
+// prompt, else the text of what kept the helper from running or answering. A restore runs on the
+// room a connect kept in the data folder (restore_space.h) and keeps it again when it did not
+// happen.
 Result<elevation::ElevationResult, ElevatedOpFailure> run_elevated_dns_op(
     const AppContext& context, elevation::ElevationOp op, std::vector<std::string> servers,
     std::optional<dns::AdapterDns> snapshot, const std::string& refusal_text);

@@ -12,6 +12,7 @@
 #include "log/log.h"
 #include "previous_setting.h"
 #include "recovery/recovery_notice.h"
+#include "restore_space.h"
 #include "service_client.h"
 #include "state/state_file.h"
 #include "status_commands.h"
@@ -126,7 +127,10 @@ RecoveryOutcome recover_dns_if_needed(app::AppHandle& app, const AppContext& con
     if (state.pending_apply && state.pending_apply->snapshot.guid != plan.guid) {
         reset.pending_apply = state.pending_apply;
     }
-    (void)state::save_state(context.data_dir, reset);
+    if (state::save_state(context.data_dir, reset) && (reset.applied || reset.pending_apply)) {
+        // Room for the restore that the other adapter still needs.
+        (void)ensure_restore_space(context.data_dir);
+    }
 
     auto notice = recovery::recovery_notice_text(probe_status(context));
     notify_recovered(app, context, notice);

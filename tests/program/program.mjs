@@ -53,8 +53,11 @@ export function isolatedEnvironment(debugPort) {
   };
 }
 
-export function startProgram(env, args = []) {
-  const child = spawn(programPath, args, { env, stdio: ["ignore", "pipe", "pipe"] });
+// `wrapper`: a command line the program is started through; it must end by exec'ing the program,
+// so that the child is the program's own process.
+export function startProgram(env, args = [], wrapper = []) {
+  const [command, ...prefix] = [...wrapper, programPath];
+  const child = spawn(command, [...prefix, ...args], { env, stdio: ["ignore", "pipe", "pipe"] });
   child.output = "";
   child.stdout.on("data", (chunk) => (child.output += chunk));
   child.stderr.on("data", (chunk) => (child.output += chunk));

@@ -12,6 +12,8 @@ std::string display_text(const DnsError& error) {
             return "خطای داخلی: " + error.message;
         case DnsError::Kind::AccessDenied:
             return "برای ست کردن DNS اجازه ادمین لازم است";
+        case DnsError::Kind::NoSpace:
+            return "دیسک پر است. کمی فضا آزاد کنید و دوباره تلاش کنید.";
     }
     return "خطای داخلی: " + error.message;
 }

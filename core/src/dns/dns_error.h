@@ -11,10 +11,11 @@ namespace veldrix::dns {
 inline constexpr std::uint32_t kWin32ErrorNotFound = 1168;
 
 struct DnsError {
-    enum class Kind { NoActiveConnection, Win32, Internal, AccessDenied };
+    // NoSpace: a file of the elevation protocol found no room on the disk.
+    enum class Kind { NoActiveConnection, Win32, Internal, AccessDenied, NoSpace };
 
     Kind kind = Kind::Internal;
-    std::string message;     // Win32: its message; Internal: its text
+    std::string message;     // Win32: its message; Internal and NoSpace: its text
     std::uint32_t code = 0;  // Win32: the Windows error code
 
     static DnsError no_active_connection() { return {Kind::NoActiveConnection, {}, 0}; }
@@ -27,6 +28,7 @@ struct DnsError {
     }
     static DnsError internal(std::string text) { return {Kind::Internal, std::move(text), 0}; }
     static DnsError access_denied() { return {Kind::AccessDenied, {}, 0}; }
+    static DnsError no_space(std::string text) { return {Kind::NoSpace, std::move(text), 0}; }
 
     friend bool operator==(const DnsError&, const DnsError&) = default;
 };

@@ -47,7 +47,9 @@ Result<std::string, dns::DnsError> write_elevation_request(
         return fail(std::move(text).error());
     }
     if (auto written = state::write_file_atomically(request_path, *text); !written) {
-        return fail(dns::DnsError::internal(std::move(written).error().description));
+        auto failure = std::move(written).error();
+        return fail(failure.no_space ? dns::DnsError::no_space(std::move(failure.description))
+                                     : dns::DnsError::internal(std::move(failure.description)));
     }
     return sha256_hex(*text);
 }

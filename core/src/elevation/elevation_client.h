@@ -29,7 +29,8 @@ ElevationRequest build_elevation_request(const std::filesystem::path& folder, El
 // file renamed over the name (state::write_file_atomically): whatever stood there, a link
 // included, is replaced, never written through. Gives the SHA-256 (lower-case hexadecimal) of the
 // bytes written, which the helper's command line carries. Failures are Internal with the system's
-// text, or with "path contains invalid UTF-8 characters".
+// text, or with "path contains invalid UTF-8 characters"; NoSpace with the
+// system's text when the disk had no room.
 Result<std::string, dns::DnsError> write_elevation_request(
     const std::filesystem::path& request_path, const ElevationRequest& request);
 

@@ -18,6 +18,8 @@ struct FileError {
     // stops a read (an error of the disk, a file held too long, a pipe, a device, a folder, a file
     // above the bound) is a failure of a file that is there.
     bool missing = false;
+    // The disk or the user's quota had no room for the bytes written.
+    bool no_space = false;
 };
 
 // Far above any file the program keeps in the data folder.

@@ -14,7 +14,7 @@ namespace {
 namespace fs = std::filesystem;
 
 FileError os_failure(int error) {
-    return {std::strerror(error)};
+    return {std::strerror(error), error == ENOSPC || error == EDQUOT};
 }
 
 Status<FileError> write_all(int fd, std::string_view bytes) {

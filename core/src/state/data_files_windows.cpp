@@ -10,7 +10,8 @@ namespace {
 namespace fs = std::filesystem;
 
 FileError os_failure(DWORD code) {
-    return {platform::system_error_text(code)};
+    return {platform::system_error_text(code),
+            code == ERROR_DISK_FULL || code == ERROR_HANDLE_DISK_FULL};
 }
 
 // While another thread or process holds the file for a moment (a reader, a concurrent replace, a

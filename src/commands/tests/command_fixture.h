@@ -317,6 +317,13 @@ protected:
         ASSERT_TRUE(credentials_->set(standin_->issue_token()));
     }
 
+    // Registers the caller's address with the stand-in's account: a connect needs no registration.
+    void register_caller_address() {
+        standin_->update_account([](standin::Account& account) {
+            account.allowed_ips = {{1, account.client_ip}};
+        });
+    }
+
     // The requests the stand-in has had for the path.
     std::vector<standin::RecordedRequest> requests_to(std::string_view path) const {
         std::vector<standin::RecordedRequest> found;

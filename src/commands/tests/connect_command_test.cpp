@@ -25,10 +25,7 @@ class ConnectCommandTest : public StandinCommandTest {
 protected:
     void SetUp() override {
         StandinCommandTest::SetUp();
-        // The caller's address is registered: no registration is needed.
-        standin_->update_account([](standin::Account& account) {
-            account.allowed_ips = {{1, account.client_ip}};
-        });
+        register_caller_address();
         system_->wall = std::chrono::system_clock::time_point(std::chrono::seconds(1'700'000'000) +
                                                               std::chrono::milliseconds(250));
     }

@@ -60,9 +60,7 @@ class KilledConnectionTest : public StandinCommandTest {
 protected:
     void SetUp() override {
         StandinCommandTest::SetUp();
-        standin_->update_account([](standin::Account& account) {
-            account.allowed_ips = {{1, account.client_ip}};
-        });
+        register_caller_address();
     }
 
     // Arms the kill for the next command's first helper run (or its save).

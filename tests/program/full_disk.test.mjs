@@ -1,0 +1,101 @@
+// The way back needs no free space: the real program keeps its data folder on a small tmpfs, in a
+// mount namespace of its own (scripts/with-private-mounts.sh) that the test reaches through
+// /proc/<pid>/root. Connected, the disk is filled to its last byte; a disconnect still gives the
+// simulated Ethernet adapter its own setting back.
+
+import assert from "node:assert/strict";
+import { closeSync, openSync, readFileSync, statfsSync, writeSync } from "node:fs";
+import { join } from "node:path";
+import { after, before, describe, it } from "node:test";
+
+import {
+  attachToPage,
+  callBridge,
+  dataFolder,
+  killProgram,
+  repoRoot,
+  serviceServers as SERVICE_SERVERS,
+  simulatedEthernetServers,
+  simulatedNetwork as NETWORK,
+  startProgram,
+  startServiceSetting,
+  storeSignIn,
+  useSimulatedNetwork,
+} from "./program.mjs";
+
+// Mounts the small disk over the data folder ($1), with the files already there (session.json),
+// then becomes the program.
+const onSmallDisk = [
+  join(repoRoot, "scripts/with-private-mounts.sh"),
+  "sh",
+  "-c",
+  `set -e
+   data=$1; shift
+   keep=$(mktemp -d)
+   cp -a "$data/." "$keep/"
+   mount -t tmpfs -o size=1m,mode=0700 tmpfs "$data"
+   cp -a "$keep/." "$data/"
+   rm -rf "$keep"
+   exec "$@"`,
+  "sh",
+];
+
+// Writes a new file until the disk refuses the next byte.
+function fillToTheLastByte(folder) {
+  const file = openSync(join(folder, "filler"), "wx");
+  const bytes = Buffer.alloc(64 * 1024, "x");
+  try {
+    for (const size of [bytes.length, 1]) {
+      assert.throws(
+        () => {
+          for (;;) writeSync(file, bytes, 0, size);
+        },
+        { code: "ENOSPC" },
+      );
+    }
+  } finally {
+    closeSync(file);
+  }
+  assert.equal(statfsSync(folder).bavail, 0);
+}
+
+describe("the way back on a disk without a free byte", { timeout: 120000 }, () => {
+  let setting;
+  let environment;
+  let networkFile;
+  let program;
+  let browser;
+  let page;
+
+  const call = (name, args = {}) => callBridge(page, name, args);
+
+  before(async () => {
+    assert.ok(process.env.DISPLAY, "the tests need an X display (xvfb-run)");
+    setting = await startServiceSetting();
+    ({ environment } = setting);
+    networkFile = useSimulatedNetwork(environment).file;
+    await storeSignIn(environment.env, setting.standin);
+    program = startProgram(environment.env, [], [...onSmallDisk, dataFolder(environment.env)]);
+    ({ browser, page } = await attachToPage(setting.debugPort));
+  });
+
+  after(async () => {
+    await killProgram(browser, program);
+    await setting?.stop();
+  });
+
+  it("disconnect puts the previous setting back", async () => {
+    const connected = await call("connect", { ip: null, previousIps: [] });
+    assert.equal(connected.ok, true, JSON.stringify(connected));
+    assert.equal(simulatedEthernetServers(networkFile), SERVICE_SERVERS.join(","));
+
+    fillToTheLastByte(join(`/proc/${program.pid}/root`, dataFolder(environment.env)));
+
+    assert.deepEqual(await call("disconnect"), { ok: true, value: null });
+    assert.deepEqual(JSON.parse(readFileSync(networkFile, "utf8")), NETWORK);
+    assert.deepEqual(await call("app_state"), {
+      ok: true,
+      value: { connected: false, applied_adapter: null, servers: [] },
+    });
+  });
+});
