@@ -14,7 +14,7 @@ namespace {
 namespace fs = std::filesystem;
 
 FileError os_failure(int error) {
-    return {std::strerror(error), error == ENOSPC || error == EDQUOT};
+    return {.description = std::strerror(error), .no_space = error == ENOSPC || error == EDQUOT};
 }
 
 Status<FileError> write_all(int fd, std::string_view bytes) {
@@ -55,7 +55,8 @@ Result<std::string, FileError> read_file(const fs::path& path, std::size_t max_b
     if (file.get() < 0) {
         const int error = errno;
         // ENOTDIR: a plain file stands where a folder of the path should be.
-        return fail(FileError{std::strerror(error), error == ENOENT || error == ENOTDIR});
+        return fail(FileError{.description = std::strerror(error),
+                              .missing = error == ENOENT || error == ENOTDIR});
     }
     struct stat info {};
     if (::fstat(file.get(), &info) != 0) {

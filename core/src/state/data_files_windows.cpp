@@ -10,8 +10,8 @@ namespace {
 namespace fs = std::filesystem;
 
 FileError os_failure(DWORD code) {
-    return {platform::system_error_text(code),
-            code == ERROR_DISK_FULL || code == ERROR_HANDLE_DISK_FULL};
+    return {.description = platform::system_error_text(code),
+            .no_space = code == ERROR_DISK_FULL || code == ERROR_HANDLE_DISK_FULL};
 }
 
 // While another thread or process holds the file for a moment (a reader, a concurrent replace, a
@@ -76,8 +76,9 @@ Result<std::string, FileError> read_file(const fs::path& path, std::size_t max_b
     });
     if (!opened) {
         const DWORD code = GetLastError();
-        return fail(FileError{platform::system_error_text(code),
-                              code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND});
+        return fail(
+            FileError{.description = platform::system_error_text(code),
+                      .missing = code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND});
     }
     // A pipe or a device could block the reader or never end.
     if (GetFileType(file.get()) != FILE_TYPE_DISK) {
