@@ -58,11 +58,12 @@ std::optional<state::PendingApply> record_of_other_adapter(const AppContext& con
                                                            const std::string& connected_guid,
                                                            const std::vector<std::string>& known) {
     if (stored.applied && stored.applied->guid != connected_guid) {
-        const state::PendingApply record{*stored.applied,
+        const auto& guid = stored.applied->guid;
+        const state::PendingApply record{*recorded_setting(stored, guid),
                                          stored.servers.empty() ? known : stored.servers};
-        switch (adapter_carries(context, stored.applied->guid, known)) {
+        switch (adapter_carries(context, guid, known)) {
             case AdapterCarries::ServiceServer:
-                if (!restore_best_effort(context, *stored.applied)) {
+                if (!restore_best_effort(context, record.snapshot)) {
                     return record;
                 }
                 break;

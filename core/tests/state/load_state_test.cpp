@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 #include <optional>
 #include <string>
 
@@ -185,6 +189,20 @@ TEST_F(LoadStateFolder, OnlyAMissingFileReadsAsTheDefaultState) {
               "خطای فایل: Too many levels of symbolic links");
 #endif
 }
+
+#ifdef _WIN32
+// What another program (a virus scanner, a backup tool) does for longer than the reads wait.
+TEST_F(LoadStateFolder, AFileHeldByAnotherProgramIsAnErrorNotTheDefaultState) {
+    put("state.json", full_object());
+    HANDLE held = CreateFileW((data_folder() / L"state.json").c_str(), GENERIC_READ, 0, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    const auto loaded = load_state(data_folder());
+    CloseHandle(held);
+    EXPECT_FALSE(loaded);
+    EXPECT_EQ(load_state(data_folder()).value(), connected_state());
+}
+#endif
 
 TEST_F(LoadStateFolder, ContentThatIsNoStateIsKeptBesideItBeforeAnythingSavesOverIt) {
     const std::string damaged = R"({"connected": true, "applied": {"guid": "{G}", "friendly_na)";
