@@ -55,10 +55,12 @@ describe("hostile files in the data folder", { timeout: 120000 }, () => {
     symlinkSync("/dev/zero", join(dataDir(), "session.json"));
 
     await start();
-    assert.equal((await callBridge(page, "app_state")).ok, true);
-    // The file cannot be read, so there is no user to show.
+    // Both answer at once: state.json as a file that is there but cannot be read (never the
+    // default state, which could be saved over it), session.json as no user to show.
+    const unreadable = { ok: false, error: "خطای فایل: not a regular file" };
+    assert.deepEqual(await callBridge(page, "app_state"), unreadable);
     assert.deepEqual(await callBridge(page, "session"), { ok: true, value: null });
-    assert.equal((await callBridge(page, "app_state")).ok, true);
+    assert.deepEqual(await callBridge(page, "app_state"), unreadable);
     assert.equal(program.exitCode, null, program.output);
     assert.equal(program.signalCode, null, program.output);
 
