@@ -1,5 +1,6 @@
 // The real program with its window hidden to the tray: the page knows it is hidden, and its timers
-// (the connection watchdog's among them) still fire.
+// (the connection watchdog's among them) still fire. The window waits for the view's last frames
+// before it hides: shown again meanwhile, it stays shown with its page.
 
 import assert from "node:assert/strict";
 import { rmSync } from "node:fs";
@@ -7,6 +8,7 @@ import { after, before, describe, it } from "node:test";
 
 import {
   attachToPage,
+  callBridge,
   freePort,
   isolatedEnvironment,
   killProgram,
@@ -50,5 +52,29 @@ describe("the program with its window hidden", { timeout: 120000 }, () => {
     await waitFor("the page's timer to fire while hidden", () =>
       page.evaluate((since) => document.hidden && window.__testTicks >= since + 2, hiddenAt),
     );
+  });
+
+  it("stays shown with its page when shown again while it waits to hide", async () => {
+    const windowId = await waitFor("the main window", mainWindowId);
+    assert.deepEqual(await callBridge(page, "plugin:window|show"), { ok: true, value: null });
+    await waitFor("the window to show", async () => (await windowInfo(windowId)).mapState === "IsViewable");
+    await waitFor("the page to know it is shown", () => page.evaluate(() => document.visibilityState === "visible"));
+
+    // Both calls leave the page in one go: the show arrives while the window still waits.
+    const replies = await page.evaluate(() =>
+      Promise.all(
+        ["plugin:window|hide", "plugin:window|show"].map(
+          (name) => new Promise((resolve) => window.__testBridge.call(name, {}, (text) => resolve(JSON.parse(text)))),
+        ),
+      ),
+    );
+    assert.deepEqual(replies, [
+      { ok: true, value: null },
+      { ok: true, value: null },
+    ]);
+    // Longer than the window ever waits before it hides.
+    await new Promise((r) => setTimeout(r, 2000));
+    assert.equal((await windowInfo(windowId)).mapState, "IsViewable");
+    assert.equal(await page.evaluate(() => document.visibilityState), "visible");
   });
 });
