@@ -26,9 +26,11 @@ public:
     void bring_forward();
 
     // Hides the window: the page at once, the window once the view has drawn the frames under
-    // way (view_settle.h). Showing the window meanwhile keeps it and its page shown.
+    // way (view_settle.h).
     void withdraw();
 
+    // A show while the window waits to hide drops the hide and shows the page again: the window
+    // itself never went, so it would not tell the page.
     void setVisible(bool visible) override;
 
 signals:
