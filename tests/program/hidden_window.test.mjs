@@ -49,6 +49,14 @@ describe("the program with its window hidden", { timeout: 120000 }, () => {
       window.__testTicks = 0;
       setInterval(() => window.__testTicks++, 200);
     });
+    // A still picture over the whole page: what the screen shows then does not move with the
+    // page's own animations or screens.
+    await page.evaluate(() => {
+      const cover = document.createElement("div");
+      cover.style.cssText =
+        "position: fixed; inset: 0; z-index: 2147483647; background: repeating-linear-gradient(45deg, #c33 0 12px, #33c 12px 24px)";
+      document.body.append(cover);
+    });
     windowId = await waitFor("the main window", mainWindowId);
     drawn = await waitFor("the page at rest", async () => {
       const first = await windowPixels(windowId);
