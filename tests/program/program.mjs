@@ -162,6 +162,12 @@ export async function inputFocus() {
   return stdout.split(/\s+/).filter(Boolean);
 }
 
+// A digest of what the screen shows in the window's place; equal digests, equal pixels.
+export async function windowPixels(id) {
+  const { stdout } = await run("/usr/bin/python3", [join(here, "window_pixels.py"), id]);
+  return stdout.trim();
+}
+
 // The window that the window manager reports as active.
 export async function activeWindow() {
   const { stdout } = await run("xprop", ["-root", "_NET_ACTIVE_WINDOW"]);

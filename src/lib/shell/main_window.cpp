@@ -4,9 +4,11 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QVBoxLayout>
+#include <QWebEnginePage>
 #include <QWebEngineView>
 
 #include "config/window_config.h"
+#include "view_settle.h"
 
 namespace veldrix::shell {
 
@@ -40,7 +42,8 @@ Qt::WindowFlags window_flags(const config::WindowConfig& settings) {
 MainWindow::MainWindow(const config::WindowConfig& settings, QWebEngineView* view)
     : QWidget(nullptr, window_flags(settings)),
       label_(QString::fromStdString(settings.label)),
-      view_(view) {
+      view_(view),
+      settle_(new ViewSettle(view)) {
     setObjectName(label_);
     setWindowTitle(QString::fromStdString(settings.title));
     if (settings.transparent) {
@@ -81,9 +84,26 @@ void MainWindow::bring_forward() {
     activateWindow();
 }
 
+void MainWindow::withdraw() {
+    if (!isVisible() || settle_->waiting()) {
+        return;
+    }
+    // The view tells the engine only once the window is hidden, too late for the frames under way.
+    view_->page()->setVisible(false);
+    settle_->wait([this] { hide(); });
+}
+
+void MainWindow::setVisible(bool visible) {
+    if (visible && settle_->waiting()) {
+        settle_->cancel();
+        view_->page()->setVisible(true);
+    }
+    QWidget::setVisible(visible);
+}
+
 void MainWindow::closeEvent(QCloseEvent* event) {
     event->ignore();
-    hide();
+    withdraw();
 }
 
 void MainWindow::changeEvent(QEvent* event) {

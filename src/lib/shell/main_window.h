@@ -1,6 +1,6 @@
 #pragma once
 // Window "main": the page's frameless, transparent host. It is never closed while the program
-// runs: a close request hides it.
+// runs: a close request hides it, as the page's own hide does (withdraw).
 
 #include <QWidget>
 
@@ -11,6 +11,8 @@ struct WindowConfig;
 class QWebEngineView;
 
 namespace veldrix::shell {
+
+class ViewSettle;
 
 class MainWindow : public QWidget {
     Q_OBJECT
@@ -23,6 +25,14 @@ public:
     // Restores from the minimised state, shows and focuses, in this order.
     void bring_forward();
 
+    // Hides the window: the page at once, the window once the view has drawn the frames under
+    // way (view_settle.h).
+    void withdraw();
+
+    // A show while the window waits to hide drops the hide and shows the page again: the window
+    // itself never went, so it would not tell the page.
+    void setVisible(bool visible) override;
+
 signals:
     // The window has gained the focus.
     void focused();
@@ -34,6 +44,7 @@ protected:
 private:
     QString label_;
     QWebEngineView* view_;
+    ViewSettle* settle_;
 };
 
 }  // namespace veldrix::shell

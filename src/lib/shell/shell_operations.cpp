@@ -85,7 +85,7 @@ Result<QJsonValue, QString> ShellOperations::run(const QString& full_name,
                                                  const QJsonObject& args) {
     const QJsonValue null(QJsonValue::Null);
     if (full_name == "plugin:window|hide") {
-        window_.hide();
+        window_.withdraw();
         return null;
     }
     if (full_name == "plugin:window|minimize") {
