@@ -92,7 +92,7 @@ CommandResult connect_command(app::AppHandle& app, const AppContext& shared,
         return fail(recorded.error().display_text());
     }
     auto applied = run_elevated_dns_op(context, elevation::ElevationOp::Apply, servers,
-                                       std::nullopt, kDnsChangeNeedsAdminText);
+                                       pending.pending_apply->snapshot, kDnsChangeNeedsAdminText);
     if (!applied && !applied.error().helper_started) {
         // No helper ran (a declined prompt, among others): nothing changed.
         (void)state::save_state(context.data_dir, stored);

@@ -12,6 +12,8 @@ std::string display_text(const DnsError& error) {
             return "خطای داخلی: " + error.message;
         case DnsError::Kind::AccessDenied:
             return "برای ست کردن DNS اجازه ادمین لازم است";
+        case DnsError::Kind::AdapterChanged:
+            return "شبکه در حین تغییر DNS عوض شد. دوباره تلاش کنید.";
     }
     return "خطای داخلی: " + error.message;
 }

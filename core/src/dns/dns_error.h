@@ -11,7 +11,8 @@ namespace veldrix::dns {
 inline constexpr std::uint32_t kWin32ErrorNotFound = 1168;
 
 struct DnsError {
-    enum class Kind { NoActiveConnection, Win32, Internal, AccessDenied };
+    // AdapterChanged: the active adapter is no longer the one an apply was for.
+    enum class Kind { NoActiveConnection, Win32, Internal, AccessDenied, AdapterChanged };
 
     Kind kind = Kind::Internal;
     std::string message;     // Win32: its message; Internal: its text
@@ -27,6 +28,7 @@ struct DnsError {
     }
     static DnsError internal(std::string text) { return {Kind::Internal, std::move(text), 0}; }
     static DnsError access_denied() { return {Kind::AccessDenied, {}, 0}; }
+    static DnsError adapter_changed() { return {Kind::AdapterChanged, {}, 0}; }
 
     friend bool operator==(const DnsError&, const DnsError&) = default;
 };

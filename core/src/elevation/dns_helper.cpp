@@ -17,10 +17,14 @@ struct Performed {
 };
 
 Performed perform(const ElevationRequest& request, dns::DnsBackend& backend) {
+    if (!request.snapshot) {
+        // A restore has nothing to put back, an apply no adapter it may change.
+        const bool restore = request.op == ElevationOp::Restore;
+        return {{false, restore ? "snapshot برای بازگردانی موجود نیست" : kNoApplyAdapterText,
+                 std::nullopt},
+                std::nullopt};
+    }
     if (request.op == ElevationOp::Restore) {
-        if (!request.snapshot) {
-            return {{false, "snapshot برای بازگردانی موجود نیست", std::nullopt}, std::nullopt};
-        }
         auto restored = backend.set_dns(request.snapshot->guid, request.snapshot->name_servers);
         if (restored || (restored.error().kind == dns::DnsError::Kind::Win32 &&
                          restored.error().code == dns::kWin32ErrorNotFound)) {
@@ -28,7 +32,7 @@ Performed perform(const ElevationRequest& request, dns::DnsBackend& backend) {
         }
         return {{false, dns::display_text(restored.error()), std::nullopt}, std::nullopt};
     }
-    auto applied = dns::dns_apply(backend, request.servers);
+    auto applied = dns::dns_apply(backend, request.snapshot->guid, request.servers);
     if (!applied) {
         return {{false, dns::display_text(applied.error()), std::nullopt}, std::nullopt};
     }

@@ -14,7 +14,8 @@ inline constexpr int kHelperFailed = 1;   // the operation failed, or the reques
 inline constexpr int kHelperRefused = 2;  // the request failed its checks
 
 // restore: set_dns with the snapshot (absent: automatic); the adapter no longer existing
-// (ERROR_NOT_FOUND) counts as success. apply: dns_apply with the servers, reporting its snapshot.
+// (ERROR_NOT_FOUND) counts as success. apply: dns_apply with the servers on the adapter that the
+// snapshot's guid names, reporting dns_apply's own snapshot; without a snapshot nothing changes.
 ElevationResult perform_elevation_request(const ElevationRequest& request,
                                           dns::DnsBackend& backend);
 

@@ -12,6 +12,7 @@
 
 #include "common/sha256.h"
 #include "elevation/elevation_client.h"
+#include "elevation/request_check.h"
 #include "fake_dns_backend.h"
 #include "scratch_folder.h"
 
@@ -25,6 +26,7 @@ using dns::FakeDnsBackend;
 using SetCall = FakeDnsBackend::SetCall;
 
 const std::string kGuid = "{6B29FC40-CA47-1067-B31D-00DD010662DA}";
+const std::string kWifiGuid = "{0F1E2D3C-4B5A-6978-8796-A5B4C3D2E1F0}";
 const AdapterDns kEthernet{kGuid, "اترنت", std::nullopt};
 const std::vector<std::string> kServiceServers{"10.0.0.1", "10.0.0.2"};
 
@@ -72,30 +74,50 @@ TEST(PerformRequest, RestoreWithoutSnapshotFailsWithoutTouchingTheAdapter) {
     EXPECT_TRUE(backend.calls.empty());
 }
 
-TEST(PerformRequest, ApplyReportsTheSnapshotOfThePreviousSetting) {
+TEST(PerformRequest, ApplyReportsTheSettingItFoundOnTheAdapterItWasFor) {
+    // The application recorded the setting before the prompt; the user changed it meanwhile.
     FakeDnsBackend backend(kEthernet, "192.168.1.1");
+    EXPECT_EQ(perform_elevation_request(request_of(ElevationOp::Apply, kServiceServers,
+                                                   AdapterDns{kGuid, "E", "9.9.9.9"}),
+                                        backend),
+              (ElevationResult{true, std::nullopt, AdapterDns{kGuid, "اترنت", "192.168.1.1"}}));
+    EXPECT_EQ(backend.lists[kGuid], "10.0.0.1,10.0.0.2");
+}
+
+TEST(PerformRequest, ApplyChangesNothingWhenItsAdapterIsNotTheActiveOne) {
+    FakeDnsBackend backend(kEthernet, "192.168.1.1");
+    backend.add_adapter(kWifiGuid, "وای‌فای", "10.0.0.1");
+    backend.active_guid = kWifiGuid;
+    EXPECT_EQ(
+        perform_elevation_request(request_of(ElevationOp::Apply, kServiceServers, kEthernet),
+                                  backend),
+        (ElevationResult{false, "شبکه در حین تغییر DNS عوض شد. دوباره تلاش کنید.", std::nullopt}));
+    EXPECT_TRUE(backend.set_calls.empty());
+
+    // Nor without a snapshot to name the adapter.
+    backend.active_guid = kGuid;
     EXPECT_EQ(
         perform_elevation_request(request_of(ElevationOp::Apply, kServiceServers, {}), backend),
-        (ElevationResult{true, std::nullopt, AdapterDns{kGuid, "اترنت", "192.168.1.1"}}));
-    EXPECT_EQ(backend.lists[kGuid], "10.0.0.1,10.0.0.2");
+        (ElevationResult{false, kNoApplyAdapterText, std::nullopt}));
+    EXPECT_TRUE(backend.set_calls.empty());
 }
 
 TEST(PerformRequest, ApplyFailuresCarryTheirText) {
     FakeDnsBackend backend(kEthernet, "192.168.1.1");
-    EXPECT_EQ(perform_elevation_request(request_of(ElevationOp::Apply, {}, {}), backend),
+    EXPECT_EQ(perform_elevation_request(request_of(ElevationOp::Apply, {}, kEthernet), backend),
               (ElevationResult{false, "خطای داخلی: سرور DNS نامعتبر است", std::nullopt}));
     EXPECT_TRUE(backend.calls.empty());
 
     backend.set_dns_outcomes = {DnsError::win32_code(5)};
-    EXPECT_EQ(
-        perform_elevation_request(request_of(ElevationOp::Apply, kServiceServers, {}), backend),
-        (ElevationResult{false, "خطای ویندوز (5): Win32 error 5", std::nullopt}));
+    EXPECT_EQ(perform_elevation_request(request_of(ElevationOp::Apply, kServiceServers, kEthernet),
+                                        backend),
+              (ElevationResult{false, "خطای ویندوز (5): Win32 error 5", std::nullopt}));
     EXPECT_EQ(backend.lists[kGuid], "192.168.1.1");
 
     FakeDnsBackend offline;
-    EXPECT_EQ(
-        perform_elevation_request(request_of(ElevationOp::Apply, kServiceServers, {}), offline),
-        (ElevationResult{false, "اتصال شبکه فعالی پیدا نشد", std::nullopt}));
+    EXPECT_EQ(perform_elevation_request(request_of(ElevationOp::Apply, kServiceServers, kEthernet),
+                                        offline),
+              (ElevationResult{false, "اتصال شبکه فعالی پیدا نشد", std::nullopt}));
 }
 
 // The helper run on request files in a scratch folder, against the in-memory adapter.
@@ -107,7 +129,11 @@ protected:
         const std::string digest = write_elevation_request(request_path_, request).value();
         return {request_path_, switch_op, request.nonce, digest};
     }
+    // An apply names Ethernet, as the application recorded it before the prompt.
     ElevationRequest request(ElevationOp op, std::optional<AdapterDns> snapshot = std::nullopt) {
+        if (op == ElevationOp::Apply && !snapshot) {
+            snapshot = kEthernet;
+        }
         return build_elevation_request(root(), op, kServiceServers, std::move(snapshot));
     }
 
@@ -140,7 +166,7 @@ TEST_F(HelperRun, AFailedOperationIsReportedWithExitCodeOne) {
 }
 
 TEST_F(HelperRun, AnApplyWithoutServersFailsInTheApply) {
-    const auto apply = build_elevation_request(root(), ElevationOp::Apply, {}, std::nullopt);
+    const auto apply = build_elevation_request(root(), ElevationOp::Apply, {}, kEthernet);
     EXPECT_EQ(run_dns_helper(written(apply, ElevationOp::Apply), backend_), kHelperFailed);
     EXPECT_EQ(read_elevation_result(apply.result_path),
               (ElevationResult{false, "خطای داخلی: سرور DNS نامعتبر است", std::nullopt}));
@@ -149,7 +175,7 @@ TEST_F(HelperRun, AnApplyWithoutServersFailsInTheApply) {
 
 TEST_F(HelperRun, AppliesTheServersThatAreNotBlank) {
     const auto apply =
-        build_elevation_request(root(), ElevationOp::Apply, {"", "10.0.0.1", " "}, std::nullopt);
+        build_elevation_request(root(), ElevationOp::Apply, {"", "10.0.0.1", " "}, kEthernet);
     EXPECT_EQ(run_dns_helper(written(apply, ElevationOp::Apply), backend_), kHelperSucceeded);
     EXPECT_EQ(backend_.lists[kGuid], "10.0.0.1");
 }
@@ -183,6 +209,11 @@ TEST_F(HelperRun, ARequestThatFailsItsChecksIsRefusedWithoutResult) {
     elsewhere.result_path = root() / "sub" / apply.result_path.filename();
     fs::create_directory(root() / "sub");
     EXPECT_EQ(run_dns_helper(written(elsewhere, ElevationOp::Apply), backend_), kHelperRefused);
+
+    // The application always names the adapter an apply is for.
+    auto unnamed = apply;
+    unnamed.snapshot.reset();
+    EXPECT_EQ(run_dns_helper(written(unnamed, ElevationOp::Apply), backend_), kHelperRefused);
 
     EXPECT_TRUE(backend_.calls.empty());
     EXPECT_EQ(names_in(root()),
@@ -281,7 +312,8 @@ TEST_F(HelperRun, NeverWritesIntoAFolderReachedThroughALink) {
     fs::create_directory(root() / "real");
     fs::create_directory_symlink(root() / "real", root() / "link");
     // The application refuses such a folder itself; here the request is put there by hand.
-    auto apply = build_elevation_request(root() / "link", ElevationOp::Apply, kServiceServers, {});
+    auto apply =
+        build_elevation_request(root() / "link", ElevationOp::Apply, kServiceServers, kEthernet);
     const fs::path request_path = root() / "link" / "op-1.json";
     EXPECT_FALSE(write_elevation_request(request_path, apply));
     const std::string bytes = request_file_text(apply).value();

@@ -54,8 +54,12 @@ public:
         fs::path path;
         std::string sha256;
     };
+    // An apply names the home network's adapter, as the application recorded it.
     Written write(ElevationOp op, std::vector<std::string> servers,
                   std::optional<AdapterDns> snapshot = std::nullopt) {
+        if (op == ElevationOp::Apply && !snapshot) {
+            snapshot = kHomeNetwork.adapters[0];
+        }
         Written written{build_elevation_request(data_, op, std::move(servers), std::move(snapshot)),
                         data_ / "op-16fd2706-8baf-433b-82eb-8c7fada847da.json",
                         {}};

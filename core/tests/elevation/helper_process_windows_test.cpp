@@ -59,9 +59,14 @@ TEST_F(HelperProcess, ApplyRoundTripEndsInTheAdaptersOwnError) {
     const std::string expected =
         adapter ? "خطای ویندوز (127): Win32 error 127" : dns::display_text(adapter.error());
 
+    // The request names the active adapter, as the application recorded it.
+    const dns::AdapterDns named =
+        adapter ? *adapter
+                : dns::AdapterDns{"{6B29FC40-CA47-1067-B31D-00DD010662DA}", "E", std::nullopt};
+
     // An empty entry (a plan with one resolver) gets as far as the adapter too.
     for (const auto& servers : {kServiceServers, std::vector<std::string>{"10.0.0.1", ""}}) {
-        const auto request = build_elevation_request(data_, ElevationOp::Apply, servers, {});
+        const auto request = build_elevation_request(data_, ElevationOp::Apply, servers, named);
         EXPECT_EQ(run(request, write(request)), (ElevationResult{false, expected, std::nullopt}));
         EXPECT_EQ(exit_code_, 1u);
         EXPECT_TRUE(names_in(data_).empty());
