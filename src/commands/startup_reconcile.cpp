@@ -1,7 +1,9 @@
 #include "startup_reconcile.h"
 
 #include "dns/dns_control.h"
+#include "elevation/helper_run_lock.h"
 #include "elevation/leftover_exchange_files.h"
+#include "log/log.h"
 #include "pending_apply.h"
 #include "state/state_file.h"
 
@@ -28,6 +30,15 @@ void take_in_leftovers(const AppContext& context, state::AppState& state) {
 }  // namespace
 
 void reconcile_state(const AppContext& context) {
+    // A helper that outlived a killed run may still change its adapter and report it: all it may
+    // need stays for a start after its end. Held to the end otherwise, so that a helper that starts
+    // meanwhile waits and then finds its request gone.
+    using elevation::HelperRunLock;
+    const auto helper_lock = HelperRunLock::take(context.data_dir, HelperRunLock::Wait::No);
+    if (!helper_lock && helper_lock.error().held_elsewhere) {
+        log::info(log::commands_target, "a DNS helper still runs: its record and files stay");
+        return;
+    }
     state::AppState state = state::load_state(context.data_dir);
     take_in_leftovers(context, state);
     const auto before_settling = state;

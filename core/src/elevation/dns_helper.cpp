@@ -4,6 +4,7 @@
 #include "dns/dns_control.h"
 #include "dns/platform_dns.h"
 #include "elevation/exchange_files.h"
+#include "elevation/helper_run_lock.h"
 #include "elevation/request_check.h"
 
 namespace veldrix::elevation {
@@ -47,6 +48,19 @@ ElevationResult perform_elevation_request(const ElevationRequest& request,
 }
 
 int run_dns_helper(const HelperArgs& args, dns::DnsBackend& backend) {
+    // The lock lives in the request's folder; a relative path would put it wherever the helper
+    // happened to start.
+    if (!args.request_path.is_absolute()) {
+        return kHelperRefused;
+    }
+    // Held until the helper ends: meanwhile a start-up of the application leaves the record and
+    // the files of this run alone. Taken before the request is read, so that a helper that waited
+    // for a start-up finds the request it removed gone.
+    const auto run_lock =
+        HelperRunLock::take(args.request_path.parent_path(), HelperRunLock::Wait::UntilFree);
+    if (!run_lock) {
+        return kHelperFailed;
+    }
     auto bytes = read_exchange_file(args.request_path);
     if (!bytes) {
         return kHelperFailed;

@@ -3,15 +3,21 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <future>
+#include <optional>
 #include <string>
 #include <system_error>
+#include <thread>
 
 #ifndef _WIN32
 #include <sys/resource.h>
+
+#include "lock_waiters.h"
 #endif
 
 #include "common/sha256.h"
 #include "elevation/elevation_client.h"
+#include "elevation/helper_run_lock.h"
 #include "elevation/request_check.h"
 #include "fake_dns_backend.h"
 #include "scratch_folder.h"
@@ -150,6 +156,55 @@ TEST_F(HelperRun, AppliesAndWritesTheCompactResult) {
                   "\",\"friendly_name\":\"اترنت\",\"name_servers\":\"192.168.1.1\"}}");
 }
 
+TEST_F(HelperRun, HoldsTheRunLockWhileItActsAndLetsGoAtItsEnd) {
+    // Asked for the active adapter right before the change, it looks at the lock.
+    struct LockProbe : FakeDnsBackend {
+        using FakeDnsBackend::FakeDnsBackend;
+        Result<AdapterDns, DnsError> active_adapter() override {
+            auto taken = HelperRunLock::take(folder, HelperRunLock::Wait::No);
+            held_meanwhile = !taken && taken.error().held_elsewhere;
+            return FakeDnsBackend::active_adapter();
+        }
+        fs::path folder;
+        bool held_meanwhile = false;
+    } backend(kEthernet, "192.168.1.1");
+    backend.folder = root();
+    EXPECT_EQ(run_dns_helper(written(request(ElevationOp::Apply), ElevationOp::Apply), backend),
+              kHelperSucceeded);
+    EXPECT_TRUE(backend.held_meanwhile);
+    EXPECT_TRUE(HelperRunLock::take(root(), HelperRunLock::Wait::No));
+}
+
+#ifndef _WIN32
+TEST_F(HelperRun, WaitsForTheRunLockBeforeItReadsTheRequest) {
+    // A start-up holds the lock while it settles what a killed run left and removes its files.
+    std::optional<HelperRunLock> start_up;
+    start_up.emplace(HelperRunLock::take(root(), HelperRunLock::Wait::No).value());
+    const auto apply = request(ElevationOp::Apply);
+    const HelperArgs args = written(apply, ElevationOp::Apply);
+    auto helper = std::async(std::launch::async, [&] { return run_dns_helper(args, backend_); });
+    while (!testing::someone_waits_for_lock(root() / kHelperLockFileName) &&
+           helper.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+        std::this_thread::yield();
+    }
+    fs::remove(request_path_);
+    start_up.reset();
+
+    EXPECT_EQ(helper.get(), kHelperFailed);
+    EXPECT_TRUE(backend_.calls.empty());
+    EXPECT_FALSE(fs::exists(apply.result_path));
+}
+#endif
+
+TEST_F(HelperRun, ARelativeRequestPathIsRefusedBeforeAnyFileIsMade) {
+    HelperArgs args = written(request(ElevationOp::Apply), ElevationOp::Apply);
+    args.request_path = request_path_.filename();
+    EXPECT_EQ(run_dns_helper(args, backend_), kHelperRefused);
+    std::error_code ignored;
+    EXPECT_FALSE(fs::remove(kHelperLockFileName, ignored)) << "a lock file in the current folder";
+    EXPECT_TRUE(backend_.calls.empty());
+}
+
 TEST_F(HelperRun, TheRequestFilesOperationWinsOverTheSwitch) {
     const auto restore = request(ElevationOp::Restore, kEthernet);
     EXPECT_EQ(run_dns_helper(written(restore, ElevationOp::Apply), backend_), kHelperSucceeded);
@@ -216,8 +271,9 @@ TEST_F(HelperRun, ARequestThatFailsItsChecksIsRefusedWithoutResult) {
     EXPECT_EQ(run_dns_helper(written(unnamed, ElevationOp::Apply), backend_), kHelperRefused);
 
     EXPECT_TRUE(backend_.calls.empty());
-    EXPECT_EQ(names_in(root()),
-              (std::vector<std::string>{request_path_.filename().string(), "sub"}));
+    EXPECT_EQ(
+        names_in(root()),
+        (std::vector<std::string>{kHelperLockFileName, request_path_.filename().string(), "sub"}));
     EXPECT_TRUE(names_in(root() / "sub").empty());
 }
 
@@ -322,7 +378,8 @@ TEST_F(HelperRun, NeverWritesIntoAFolderReachedThroughALink) {
 
     EXPECT_EQ(run_dns_helper({request_path, ElevationOp::Apply, apply.nonce, digest}, backend_),
               kHelperFailed);
-    EXPECT_EQ(names_in(root() / "real"), std::vector<std::string>{"op-1.json"});
+    EXPECT_EQ(names_in(root() / "real"),
+              (std::vector<std::string>{kHelperLockFileName, "op-1.json"}));
     EXPECT_TRUE(backend_.calls.empty());
 }
 #endif

@@ -14,6 +14,7 @@
 #include "elevation/dns_helper.h"
 #include "elevation/elevation_client.h"
 #include "elevation/helper_command_line.h"
+#include "elevation/helper_run_lock.h"
 #include "fake_dns_backend.h"
 #include "scratch_folder.h"
 
@@ -29,6 +30,8 @@ const std::vector<std::string> kServiceServers{"10.0.0.1", "10.0.0.2"};
 const SimulatedNetwork kHomeNetwork{kGuid, {{kGuid, "اترنت", "192.168.1.1"}}};
 constexpr std::uint32_t kNotAHelperRun = 100;
 constexpr std::uint32_t kInvalidArgument = 101;
+// What a helper run leaves in the data folder.
+const std::vector<std::string> kOnlyTheLock{kHelperLockFileName};
 
 class HelperProcess : public testing::ScratchFolder {
 public:
@@ -107,13 +110,13 @@ TEST_F(HelperProcess, AppliesAndRestoresTheAdapter) {
     EXPECT_EQ(applied,
               (ElevationResult{true, std::nullopt, AdapterDns{kGuid, "اترنت", "192.168.1.1"}}));
     EXPECT_EQ(network().adapters[0].name_servers, "10.0.0.1,10.0.0.2");
-    EXPECT_TRUE(names_in(data_).empty());
+    EXPECT_EQ(names_in(data_), kOnlyTheLock);
 
     const auto restored = run(write(ElevationOp::Restore, kServiceServers, applied.snapshot));
     EXPECT_EQ(exit_code_, 0u);
     EXPECT_EQ(restored, (ElevationResult{true, std::nullopt, std::nullopt}));
     EXPECT_EQ(network(), kHomeNetwork);
-    EXPECT_TRUE(names_in(data_).empty());
+    EXPECT_EQ(names_in(data_), kOnlyTheLock);
 }
 
 TEST_F(HelperProcess, AFailedOperationComesBackAsAResult) {
@@ -170,7 +173,7 @@ TEST_F(HelperProcess, ARequestEditedAfterItWasWrittenNeverTakesEffect) {
     EXPECT_EQ(run(written), (ElevationResult{false, "نتیجه helper خوانده نشد", std::nullopt}));
     EXPECT_EQ(exit_code_, 2u);
     EXPECT_EQ(network(), kHomeNetwork);
-    EXPECT_TRUE(names_in(data_).empty());
+    EXPECT_EQ(names_in(data_), kOnlyTheLock);
 }
 
 TEST_F(HelperProcess, AHelperThatCannotBeStartedIsALaunchFailure) {

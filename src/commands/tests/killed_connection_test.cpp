@@ -10,6 +10,7 @@
 #include "disconnect_command.h"
 #include "elevation/elevation_client.h"
 #include "elevation/exchange_files.h"
+#include "elevation/helper_run_lock.h"
 #include "recovery_check.h"
 #include "startup_reconcile.h"
 #include "state_commands.h"
@@ -208,6 +209,32 @@ TEST_F(KilledConnectionTest, AResultLeftWithoutARecordGivesThePreviousSettingBac
     start_again();
     EXPECT_TRUE(read_state().connected);
     EXPECT_EQ(read_state().applied, (dns::AdapterDns{kEthernet.guid, "Ethernet", kPrevious}));
+    expect_disconnect_gives_the_setting_back();
+}
+
+TEST_F(KilledConnectionTest, AStartLeavesEverythingToAHelperThatStillRuns) {
+    set_servers(kEthernet, std::string(kPrevious));
+    write_state(state::AppState{});
+    kill_at(KillPoint::AfterTheHelper);
+    run_until_killed([&] { return connect(); });
+    const auto bytes = state_bytes();
+    const auto files = exchange_files();
+    ASSERT_EQ(files.size(), 2u);
+    {
+        // The helper of the killed run, still running.
+        const auto helper =
+            elevation::HelperRunLock::take(data_dir_, elevation::HelperRunLock::Wait::No);
+        ASSERT_TRUE(helper);
+        restart_log();
+        reconcile_state(context_);
+        EXPECT_EQ(state_bytes(), bytes);
+        EXPECT_EQ(exchange_files(), files);
+        EXPECT_EQ(log_lines(), std::vector<std::string>{
+                                   "INFO a DNS helper still runs: its record and files stay"});
+    }
+    // Once it has ended, the next start takes in what it reported.
+    start_again();
+    EXPECT_TRUE(read_state().connected);
     expect_disconnect_gives_the_setting_back();
 }
 
