@@ -3,6 +3,7 @@
 #include "dns/dns_control.h"
 #include "elevation/helper_run_lock.h"
 #include "elevation/leftover_exchange_files.h"
+#include "known_servers.h"
 #include "log/log.h"
 #include "pending_apply.h"
 #include "state/state_file.h"
@@ -19,8 +20,10 @@ void take_in_leftovers(const AppContext& context, state::AppState& state) {
     for (auto& apply : elevation::read_leftover_applies(context.data_dir)) {
         const auto recorded =
             state.pending_apply ? std::optional(state.pending_apply->snapshot) : state.applied;
+        // A result without its request does not tell the servers: any of the service's counts.
+        auto servers = apply.servers.empty() ? known_dns_servers(state) : std::move(apply.servers);
         state.pending_apply = state::PendingApply{
-            *dns::prefer_stored_snapshot(recorded, apply.snapshot), std::move(apply.servers)};
+            *dns::prefer_stored_snapshot(recorded, apply.snapshot), std::move(servers)};
     }
     if (state == loaded || state::save_state(context.data_dir, state)) {
         elevation::remove_leftover_exchange_files(context.data_dir);
