@@ -1,9 +1,11 @@
 // The real helper process (veldrix-helper-test-host, the program's helper role) on request files,
 // against the simulated network.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <functional>
 #include <string>
@@ -184,6 +186,25 @@ TEST_F(HelperProcess, AHelperThatCannotBeStartedIsALaunchFailure) {
     EXPECT_EQ(result.error().kind, dns::DnsError::Kind::Win32);
     EXPECT_EQ(result.error().message, "اجرای helper با دسترسی ادمین ناموفق بود");
     EXPECT_TRUE(fs::exists(written.path));
+}
+
+TEST_F(HelperProcess, TheHelperGetsOnlyTheStandardStreams) {
+    // Like the program's sockets and its single-instance lock: open without O_CLOEXEC, and far
+    // from the numbers a new process takes first.
+    const int opened = ::open(network_file_.c_str(), O_RDONLY);
+    ASSERT_GE(opened, 0);
+    const int inherited = ::fcntl(opened, F_DUPFD, 50);
+    ::close(opened);
+    ASSERT_GE(inherited, 50);
+    const fs::path listing = at("descriptors.txt");
+    // ls opens the listed folder itself, at the lowest free number.
+    EXPECT_EQ(system_helper_launcher()(
+                  "/bin/sh",
+                  "-c " + quote_windows_argument("ls /proc/self/fd > '" + listing.string() + "'"))
+                  .value(),
+              0u);
+    ::close(inherited);
+    EXPECT_EQ(read_bytes(listing), "0\n1\n2\n3\n");
 }
 
 // Bad requests, arguments and adapter states: the helper ends with its exit code, writes nothing
