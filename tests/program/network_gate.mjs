@@ -46,16 +46,20 @@ export function gateNetworkReads(file, holdReader) {
   let resolveHeld;
   const held = new Promise((r) => (resolveHeld = r));
 
-  // The reader that opened the pipe reads it to its end; a new pipe is in place before, so that
-  // the next reader, which may come at once, waits on that one.
-  const serveAlone = (fd) => {
-    pipe = placePipe(file);
+  // The reader of the pipe reads the network to its end.
+  const serve = (fd) => {
     try {
       writeSync(fd, bytes);
     } catch (error) {
       if (error.code !== "EPIPE") throw error; // a killed reader takes nothing
     }
     closeSync(fd);
+  };
+  // A new pipe is in place before, so that the next reader, which may come at once, waits on that
+  // one.
+  const serveAlone = (fd) => {
+    pipe = placePipe(file);
+    serve(fd);
   };
   const timer = setInterval(() => {
     if (done) return;
@@ -83,13 +87,7 @@ export function gateNetworkReads(file, holdReader) {
       holding = false;
       const fd = heldFd;
       heldFd = null;
-      if (fd === null) return;
-      try {
-        writeSync(fd, bytes);
-      } catch (error) {
-        if (error.code !== "EPIPE") throw error; // a killed reader takes nothing
-      }
-      closeSync(fd);
+      if (fd !== null) serve(fd);
     },
     close() {
       clearInterval(timer);

@@ -197,41 +197,30 @@ TEST_F(KilledConnectionTest, AConnectKilledBeforeItsHelperLeavesTheStateAsItWas)
 }
 
 TEST_F(KilledConnectionTest, AResultLeftWithoutARecordGivesThePreviousSettingBack) {
-    // A run of a version that recorded nothing before its helper: only the result knows.
-    set_servers(kEthernet, std::string(kPrevious));
-    kill_at(KillPoint::AfterTheHelper);
-    run_until_killed([&] { return connect(); });
-    auto state = read_state();
-    state.pending_apply.reset();
-    write_state(state);
-    ASSERT_EQ(exchange_files().size(), 2u);
-
-    start_again();
-    EXPECT_TRUE(read_state().connected);
-    EXPECT_EQ(read_state().applied, (dns::AdapterDns{kEthernet.guid, "Ethernet", kPrevious}));
-    expect_disconnect_gives_the_setting_back();
-}
-
-TEST_F(KilledConnectionTest, AResultWhoseRequestIsGoneGivesThePreviousSettingBack) {
-    // Killed while a start removed the leftovers (requests first), after a run that recorded
-    // nothing before its helper: only the result knows.
-    set_servers(kEthernet, std::string(kPrevious));
-    kill_at(KillPoint::AfterTheHelper);
-    run_until_killed([&] { return connect(); });
-    auto state = read_state();
-    state.pending_apply.reset();
-    write_state(state);
-    for (const auto& name : exchange_files()) {
-        if (name.rfind("op-", 0) == 0) {
-            std::filesystem::remove(data_dir_ / name);
+    // A run of a version that recorded nothing before its helper: only the result knows. Its
+    // request may be gone too, when a start that removed the leftovers (requests first) was
+    // killed in between.
+    for (const bool request_gone : {false, true}) {
+        SCOPED_TRACE(request_gone ? "request gone" : "request kept");
+        set_servers(kEthernet, std::string(kPrevious));
+        write_state(state::AppState{});
+        kill_at(KillPoint::AfterTheHelper);
+        run_until_killed([&] { return connect(); });
+        auto state = read_state();
+        state.pending_apply.reset();
+        write_state(state);
+        for (const auto& name : exchange_files()) {
+            if (request_gone && name.rfind("op-", 0) == 0) {
+                std::filesystem::remove(data_dir_ / name);
+            }
         }
-    }
-    ASSERT_EQ(exchange_files().size(), 1u);
+        ASSERT_EQ(exchange_files().size(), request_gone ? 1u : 2u);
 
-    start_again();
-    EXPECT_TRUE(read_state().connected);
-    EXPECT_EQ(read_state().applied, (dns::AdapterDns{kEthernet.guid, "Ethernet", kPrevious}));
-    expect_disconnect_gives_the_setting_back();
+        start_again();
+        EXPECT_TRUE(read_state().connected);
+        EXPECT_EQ(read_state().applied, (dns::AdapterDns{kEthernet.guid, "Ethernet", kPrevious}));
+        expect_disconnect_gives_the_setting_back();
+    }
 }
 
 TEST_F(KilledConnectionTest, AStartLeavesEverythingToAHelperThatStillRuns) {
