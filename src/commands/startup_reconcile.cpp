@@ -38,9 +38,13 @@ void reconcile_state(const AppContext& context) {
     // meanwhile waits and then finds its request gone.
     using elevation::HelperRunLock;
     const auto helper_lock = HelperRunLock::take(context.data_dir, HelperRunLock::Wait::No);
-    if (!helper_lock && helper_lock.error().held_elsewhere) {
-        log::info(log::commands_target, "a DNS helper still runs: its record and files stay");
-        return;
+    if (!helper_lock) {
+        if (helper_lock.error().held_elsewhere) {
+            log::info(log::commands_target, "a DNS helper still runs: its record and files stay");
+            return;
+        }
+        // A lock nobody can take keeps every helper from acting, so none runs now.
+        log::warn(log::commands_target, "the DNS helper's lock: " + helper_lock.error().text);
     }
     state::AppState state = state::load_state(context.data_dir);
     take_in_leftovers(context, state);

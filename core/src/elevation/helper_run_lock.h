@@ -17,7 +17,7 @@ inline constexpr char kHelperLockFileName[] = "helper.lock";
 
 struct HelperLockError {
     bool held_elsewhere = false;  // another holder has it; only when not waiting
-    std::string text;             // the system's text otherwise
+    std::string text;             // the system's text
 };
 
 class HelperRunLock {

@@ -104,5 +104,16 @@ TEST_F(StartupReconcile, HoldsTheHelpersRunLockWhileItWorks) {
     EXPECT_TRUE(elevation::HelperRunLock::take(dir_, elevation::HelperRunLock::Wait::No));
 }
 
+TEST_F(StartupReconcile, ALockThatNoOneCanTakeStopsNothing) {
+    // A link at the lock's name: no helper can take the lock, so none can be running.
+    fs::create_symlink(dir_ / "elsewhere", dir_ / elevation::kHelperLockFileName);
+    ASSERT_TRUE(state::save_state(dir_, connected_state()));
+    adapter(std::string("8.8.8.8"));
+    reconcile_state(context_);
+    auto expected = connected_state();
+    expected.connected = false;
+    EXPECT_EQ(state::load_state(dir_), expected);
+}
+
 }  // namespace
 }  // namespace veldrix::commands
