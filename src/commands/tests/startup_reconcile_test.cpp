@@ -53,12 +53,20 @@ protected:
 };
 
 TEST_F(StartupReconcile, ClearsOnlyConnectedWhenTheAdapterLostTheServersDns) {
-    ASSERT_TRUE(state::save_state(dir_, connected_state()));
-    adapter(std::string("8.8.8.8"));
-    reconcile_state(context_);
-    auto expected = connected_state();
-    expected.connected = false;
-    EXPECT_EQ(state::load_state(dir_), expected);
+    // Also past a helper lock that no one can take (a link at its name): no helper can be running.
+    for (const bool lock_unusable : {false, true}) {
+        SCOPED_TRACE(lock_unusable ? "a link at the lock's name" : "");
+        if (lock_unusable) {
+            fs::remove(dir_ / elevation::kHelperLockFileName);
+            fs::create_symlink(dir_ / "elsewhere", dir_ / elevation::kHelperLockFileName);
+        }
+        ASSERT_TRUE(state::save_state(dir_, connected_state()));
+        adapter(std::string("8.8.8.8"));
+        reconcile_state(context_);
+        auto expected = connected_state();
+        expected.connected = false;
+        EXPECT_EQ(state::load_state(dir_), expected);
+    }
 }
 
 TEST_F(StartupReconcile, LeavesTheFileWhenTheAdapterStillCarriesAServerOrCannotBeRead) {
@@ -102,17 +110,6 @@ TEST_F(StartupReconcile, HoldsTheHelpersRunLockWhileItWorks) {
     reconcile_state(context_);
     EXPECT_TRUE(held_while_reading);
     EXPECT_TRUE(elevation::HelperRunLock::take(dir_, elevation::HelperRunLock::Wait::No));
-}
-
-TEST_F(StartupReconcile, ALockThatNoOneCanTakeStopsNothing) {
-    // A link at the lock's name: no helper can take the lock, so none can be running.
-    fs::create_symlink(dir_ / "elsewhere", dir_ / elevation::kHelperLockFileName);
-    ASSERT_TRUE(state::save_state(dir_, connected_state()));
-    adapter(std::string("8.8.8.8"));
-    reconcile_state(context_);
-    auto expected = connected_state();
-    expected.connected = false;
-    EXPECT_EQ(state::load_state(dir_), expected);
 }
 
 }  // namespace
