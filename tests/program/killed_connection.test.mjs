@@ -49,7 +49,8 @@ describe("a program killed while it changes the DNS", { timeout: 180000 }, () =>
 
   // Runs the command until the gate holds the program (its own reading of the network) or its
   // helper (whose first reading comes before any change), then kills the program. `helper`:
-  // "killed" kills the helper too; "finishes" lets it run to its end with nobody waiting for it.
+  // "killed" kills the helper too; "finishes" lets it run to its end with nobody waiting for it;
+  // "outlives a start" lets it run to its end only once the program has started again.
   async function killDuring(command, holds, helper) {
     const programPid = program.pid;
     const gate = gateNetworkReads(networkFile, () => (holds === "helper") === (runningHelper(programPid) !== null));
@@ -68,6 +69,11 @@ describe("a program killed while it changes the DNS", { timeout: 180000 }, () =>
         process.kill(helperPid, "SIGKILL");
         await waitFor("the helper's end", () => processEnded(helperPid));
       } else if (helper === "finishes") {
+        gate.release();
+        await waitFor("the helper's end", () => processEnded(helperPid));
+      } else if (helper === "outlives a start") {
+        await start();
+        assert.equal(exchangeFiles().length, 2, "the start left the running helper's files alone");
         gate.release();
         await waitFor("the helper's end", () => processEnded(helperPid));
       }
@@ -123,6 +129,13 @@ describe("a program killed while it changes the DNS", { timeout: 180000 }, () =>
 
   it("connect killed while its helper runs on and applies", async () => {
     await killDuring("connect", "helper", "finishes");
+    await startAgainAndDisconnect({ connectedAfterStart: true });
+  });
+
+  it("connect killed while its helper, past its request, is held until the program started again", async () => {
+    await killDuring("connect", "helper", "outlives a start");
+    // The started program saw nothing connected; the next start takes in what the helper did.
+    await killProgram(browser, program);
     await startAgainAndDisconnect({ connectedAfterStart: true });
   });
 

@@ -33,10 +33,10 @@ function openForWaitingReader(file, pipe) {
   return fd;
 }
 
-// Replaces the network file by the gate. `holdReader()` is asked for each reader that comes; the
-// first one it holds resolves `held`. Gives { held, release(), close() }: release serves the held
-// reader and serves every later one; close ends the gate and puts the network's last bytes back as
-// a regular file unless the network was written meanwhile.
+// Replaces the network file by the gate. `holdReader()` is asked for each reader that comes until
+// it holds one, which resolves `held`; the readers after it are served. Gives { held, release(),
+// close() }: release serves the held reader; close ends the gate and puts the network's last bytes
+// back as a regular file unless the network was written meanwhile.
 export function gateNetworkReads(file, holdReader) {
   const bytes = readFileSync(file);
   let pipe = placePipe(file);
@@ -46,10 +46,8 @@ export function gateNetworkReads(file, holdReader) {
   let resolveHeld;
   const held = new Promise((r) => (resolveHeld = r));
 
-  // The reader that opened the pipe reads it to its end; a new pipe is in place before, so that
-  // the next reader, which may come at once, waits on that one.
-  const serveAlone = (fd) => {
-    pipe = placePipe(file);
+  // The reader of the pipe reads the network to its end.
+  const serve = (fd) => {
     try {
       writeSync(fd, bytes);
     } catch (error) {
@@ -57,8 +55,14 @@ export function gateNetworkReads(file, holdReader) {
     }
     closeSync(fd);
   };
+  // A new pipe is in place before, so that the next reader, which may come at once, waits on that
+  // one.
+  const serveAlone = (fd) => {
+    pipe = placePipe(file);
+    serve(fd);
+  };
   const timer = setInterval(() => {
-    if (done || heldFd !== null) return;
+    if (done) return;
     if (lstatSync(file, { throwIfNoEntry: false })?.ino !== pipe) {
       done = true; // the network was written: nothing more to gate
       clearInterval(timer);
@@ -67,7 +71,10 @@ export function gateNetworkReads(file, holdReader) {
     const fd = openForWaitingReader(file, pipe);
     if (fd === null) return;
     if (holding && holdReader()) {
+      holding = false;
       heldFd = fd;
+      // The held reader keeps its pipe; the next ones wait on a fresh one.
+      pipe = placePipe(file);
       resolveHeld();
       return;
     }
@@ -80,7 +87,7 @@ export function gateNetworkReads(file, holdReader) {
       holding = false;
       const fd = heldFd;
       heldFd = null;
-      if (fd !== null) serveAlone(fd);
+      if (fd !== null) serve(fd);
     },
     close() {
       clearInterval(timer);

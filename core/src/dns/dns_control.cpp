@@ -109,13 +109,15 @@ Result<bool, DnsError> dns_applied(DnsBackend& backend,
     return false;
 }
 
-Result<AppliedDns, DnsError> dns_apply(DnsBackend& backend,
+Result<AppliedDns, DnsError> dns_apply(DnsBackend& backend, std::string_view guid,
                                        const std::vector<std::string>& service_servers) {
     auto plan = plan_apply(backend, service_servers);
     if (!plan) {
         return fail(std::move(plan).error());
     }
-    const std::string& guid = plan->snapshot.guid;
+    if (plan->current.adapter.guid != guid) {
+        return fail(DnsError::adapter_changed());
+    }
     if (auto set = backend.set_dns(guid, plan->wanted); !set) {
         (void)backend.set_dns(guid, plan->current.servers);
         return fail(std::move(set).error());

@@ -39,10 +39,12 @@ struct AppliedDns {
     friend bool operator==(const AppliedDns&, const AppliedDns&) = default;
 };
 
-// Sets the service servers (trimmed, blanks dropped, joined with ",") on the active adapter.
-// When the set fails, the list it found is put back once (its own failure ignored) and the first
-// error is returned.
-Result<AppliedDns, DnsError> dns_apply(DnsBackend& backend,
+// Sets the service servers (trimmed, blanks dropped, joined with ",") on the adapter `guid` while
+// it is the active one: the network may have switched since the caller chose it, and its setting
+// was recorded for that adapter only. Another active adapter fails with AdapterChanged and nothing
+// is changed. When the set fails, the list it found is put back once (its own failure ignored) and
+// the first error is returned.
+Result<AppliedDns, DnsError> dns_apply(DnsBackend& backend, std::string_view guid,
                                        const std::vector<std::string>& service_servers);
 
 // The snapshot that dns_apply with these servers would report if it ran now, without changing

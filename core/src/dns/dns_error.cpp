@@ -14,6 +14,8 @@ std::string display_text(const DnsError& error) {
             return "برای ست کردن DNS اجازه ادمین لازم است";
         case DnsError::Kind::NoSpace:
             return "دیسک پر است. کمی فضا آزاد کنید و دوباره تلاش کنید.";
+        case DnsError::Kind::AdapterChanged:
+            return "شبکه در حین تغییر DNS عوض شد. دوباره تلاش کنید.";
     }
     return "خطای داخلی: " + error.message;
 }

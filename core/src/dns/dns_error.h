@@ -11,8 +11,9 @@ namespace veldrix::dns {
 inline constexpr std::uint32_t kWin32ErrorNotFound = 1168;
 
 struct DnsError {
-    // NoSpace: a file of the elevation protocol found no room on the disk.
-    enum class Kind { NoActiveConnection, Win32, Internal, AccessDenied, NoSpace };
+    // NoSpace: a file of the elevation protocol found no room on the disk. AdapterChanged: the
+    // active adapter is no longer the one an apply was for.
+    enum class Kind { NoActiveConnection, Win32, Internal, AccessDenied, NoSpace, AdapterChanged };
 
     Kind kind = Kind::Internal;
     std::string message;     // Win32: its message; Internal and NoSpace: its text
@@ -29,6 +30,7 @@ struct DnsError {
     static DnsError internal(std::string text) { return {Kind::Internal, std::move(text), 0}; }
     static DnsError access_denied() { return {Kind::AccessDenied, {}, 0}; }
     static DnsError no_space(std::string text) { return {Kind::NoSpace, std::move(text), 0}; }
+    static DnsError adapter_changed() { return {Kind::AdapterChanged, {}, 0}; }
 
     friend bool operator==(const DnsError&, const DnsError&) = default;
 };

@@ -4,6 +4,7 @@
 #include "dns/dns_control.h"
 #include "dns/platform_dns.h"
 #include "elevation/exchange_files.h"
+#include "elevation/helper_run_lock.h"
 #include "elevation/request_check.h"
 
 namespace veldrix::elevation {
@@ -17,10 +18,14 @@ struct Performed {
 };
 
 Performed perform(const ElevationRequest& request, dns::DnsBackend& backend) {
+    if (!request.snapshot) {
+        // A restore has nothing to put back, an apply no adapter it may change.
+        const bool restore = request.op == ElevationOp::Restore;
+        return {{false, restore ? "snapshot برای بازگردانی موجود نیست" : kNoApplyAdapterText,
+                 std::nullopt},
+                std::nullopt};
+    }
     if (request.op == ElevationOp::Restore) {
-        if (!request.snapshot) {
-            return {{false, "snapshot برای بازگردانی موجود نیست", std::nullopt}, std::nullopt};
-        }
         auto restored = backend.set_dns(request.snapshot->guid, request.snapshot->name_servers);
         if (restored || (restored.error().kind == dns::DnsError::Kind::Win32 &&
                          restored.error().code == dns::kWin32ErrorNotFound)) {
@@ -28,7 +33,7 @@ Performed perform(const ElevationRequest& request, dns::DnsBackend& backend) {
         }
         return {{false, dns::display_text(restored.error()), std::nullopt}, std::nullopt};
     }
-    auto applied = dns::dns_apply(backend, request.servers);
+    auto applied = dns::dns_apply(backend, request.snapshot->guid, request.servers);
     if (!applied) {
         return {{false, dns::display_text(applied.error()), std::nullopt}, std::nullopt};
     }
@@ -43,6 +48,19 @@ ElevationResult perform_elevation_request(const ElevationRequest& request,
 }
 
 int run_dns_helper(const HelperArgs& args, dns::DnsBackend& backend) {
+    // The lock lives in the request's folder; a relative path would put it wherever the helper
+    // happened to start.
+    if (!args.request_path.is_absolute()) {
+        return kHelperRefused;
+    }
+    // Held until the helper ends: meanwhile a start-up of the application leaves the record and
+    // the files of this run alone. Taken before the request is read, so that a helper that waited
+    // for a start-up finds the request it removed gone.
+    const auto run_lock =
+        HelperRunLock::take(args.request_path.parent_path(), HelperRunLock::Wait::UntilFree);
+    if (!run_lock) {
+        return kHelperFailed;
+    }
     auto bytes = read_exchange_file(args.request_path);
     if (!bytes) {
         return kHelperFailed;

@@ -28,18 +28,22 @@ std::string_view op_switch(ElevationOp op);
 
 struct ElevationRequest {
     ElevationOp op = ElevationOp::Apply;
-    std::vector<std::string> servers;         // what an apply sets; a restore ignores them
-    std::optional<dns::AdapterDns> snapshot;  // what a restore puts back; an apply ignores it
-    std::filesystem::path result_path;        // "result-<uuid>.json" beside the request file
-    std::string nonce;                        // a version-4 UUID, repeated on the command line
+    std::vector<std::string> servers;  // what an apply sets; a restore ignores them
+    // What a restore puts back. An apply's is the setting the application recorded before the
+    // prompt: its guid names the only adapter the apply may change, and the rest is not used.
+    std::optional<dns::AdapterDns> snapshot;
+    std::filesystem::path result_path;  // "result-<uuid>.json" beside the request file
+    std::string nonce;                  // a version-4 UUID, repeated on the command line
 
     friend bool operator==(const ElevationRequest&, const ElevationRequest&) = default;
 };
 
 struct ElevationResult {
     bool ok = false;
-    std::optional<std::string> error;         // the Persian text of the failure
-    std::optional<dns::AdapterDns> snapshot;  // after a successful apply: the previous setting
+    std::optional<std::string> error;  // the Persian text of the failure
+    // After a successful apply: the previous setting as the helper found it right before its
+    // change (dns_apply's snapshot).
+    std::optional<dns::AdapterDns> snapshot;
 
     friend bool operator==(const ElevationResult&, const ElevationResult&) = default;
 };

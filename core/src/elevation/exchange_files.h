@@ -26,7 +26,8 @@ Result<std::string, std::string> read_exchange_file(const std::filesystem::path&
 // file before it acts and write the result once it is known.
 class NewExchangeFile {
 public:
-    // Writes the bytes and closes the file; when that fails, the file is removed.
+    // Writes the bytes, flushes them to the disk (on Linux the folder's entry too) and closes the
+    // file; when that fails, the file is removed.
     Status<std::string> write(std::string_view bytes) &&;
 
 private:

@@ -33,11 +33,15 @@ bool write_all(int fd, std::string_view bytes) {
 }  // namespace
 
 Status<std::string> NewExchangeFile::write(std::string_view bytes) && {
-    if (!write_all(file_.get(), bytes) || !file_.close()) {
+    // On the disk before the helper ends, like state.json: a change reported only in a cache
+    // that a power cut loses would leave the application nothing to undo it with.
+    if (!write_all(file_.get(), bytes) || ::fsync(file_.get()) != 0 || !file_.close()) {
         const int error = errno;
         ::unlinkat(folder_.get(), path_.filename().c_str(), 0);
         return fail(failure(error));
     }
+    // The file's name is an entry of the folder.
+    ::fsync(folder_.get());
     return {};
 }
 

@@ -36,7 +36,9 @@ void remove_on_close(HANDLE file) {
 }  // namespace
 
 Status<std::string> NewExchangeFile::write(std::string_view bytes) && {
-    if (!write_all(file_.get(), bytes)) {
+    // On the disk before the helper ends, like state.json: a change reported only in a cache
+    // that a power cut loses would leave the application nothing to undo it with.
+    if (!write_all(file_.get(), bytes) || !FlushFileBuffers(file_.get())) {
         const DWORD error = GetLastError();
         remove_on_close(file_.get());
         file_.reset(INVALID_HANDLE_VALUE);

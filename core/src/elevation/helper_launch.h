@@ -30,8 +30,9 @@ using HelperLauncher = std::function<Result<std::uint32_t, dns::DnsError>(
 // with the wait's return value.
 // Linux, where the simulated network needs no rights: the executable is started directly
 // (posix_spawn, no shell, no search path) with the parameter text split by the Windows rules, as
-// the helper would see it on Windows; a helper ended by a signal gives 128 plus its number. The
-// errors are those above, with the system's error number.
+// the helper would see it on Windows, and with no descriptor but the standard streams; a helper
+// ended by a signal gives 128 plus its number. The errors are those above, with the system's
+// error number.
 HelperLauncher system_helper_launcher();
 
 }  // namespace veldrix::elevation

@@ -23,9 +23,19 @@ Result<std::uint32_t, dns::DnsError> start_and_wait(const std::filesystem::path&
     }
     argv.push_back(nullptr);
 
+    // Only the standard streams: a helper that outlives the program must not keep its sockets,
+    // its single-instance lock or anything else the program had open without O_CLOEXEC.
     pid_t child = 0;
-    const int started =
-        ::posix_spawn(&child, executable.c_str(), nullptr, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_t actions;
+    int started = ::posix_spawn_file_actions_init(&actions);
+    if (started == 0) {
+        started = ::posix_spawn_file_actions_addclosefrom_np(&actions, 3);
+        if (started == 0) {
+            started =
+                ::posix_spawn(&child, executable.c_str(), &actions, nullptr, argv.data(), environ);
+        }
+        ::posix_spawn_file_actions_destroy(&actions);
+    }
     if (started != 0) {
         return fail(
             dns::DnsError::win32(kHelperStartFailedText, static_cast<std::uint32_t>(started)));

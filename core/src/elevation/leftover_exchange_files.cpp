@@ -1,5 +1,7 @@
 #include "elevation/leftover_exchange_files.h"
 
+#include <optional>
+#include <set>
 #include <system_error>
 
 #include "common/platform.h"
@@ -37,6 +39,19 @@ std::vector<fs::path> files_named(const fs::path& folder, std::string_view prefi
     return found;
 }
 
+// The snapshot that a result file reports for a successful apply.
+std::optional<dns::AdapterDns> applied_snapshot(const fs::path& result_path) {
+    const auto bytes = read_exchange_file(result_path);
+    if (!bytes) {
+        return std::nullopt;
+    }
+    auto result = parse_elevation_result(*bytes);
+    if (!result || !result->ok) {
+        return std::nullopt;
+    }
+    return std::move(result->snapshot);
+}
+
 }  // namespace
 
 bool is_request_file_name(std::string_view name) {
@@ -45,27 +60,33 @@ bool is_request_file_name(std::string_view name) {
 
 std::vector<LeftoverApply> read_leftover_applies(const fs::path& folder) {
     std::vector<LeftoverApply> applies;
+    std::set<fs::path> requested;  // the result names that some request gives
     for (const auto& request_path : files_named(folder, kRequestPrefix)) {
         const auto request_bytes = read_exchange_file(request_path);
         if (!request_bytes) {
             continue;
         }
         const auto request = parse_elevation_request(*request_bytes);
-        if (!request || request->op != ElevationOp::Apply) {
+        if (!request) {
             continue;
         }
         // Only a result in this folder counts, whatever the request names.
         const fs::path result_path = folder / request->result_path.filename();
-        if (!named(result_path, kResultPrefix)) {
+        requested.insert(result_path.filename());
+        if (request->op != ElevationOp::Apply || !named(result_path, kResultPrefix)) {
             continue;
         }
-        const auto result_bytes = read_exchange_file(result_path);
-        if (!result_bytes) {
+        if (auto snapshot = applied_snapshot(result_path)) {
+            applies.push_back({std::move(*snapshot), request->servers});
+        }
+    }
+    // A result whose request is gone (its removal came first) still tells of an apply.
+    for (const auto& result_path : files_named(folder, kResultPrefix)) {
+        if (requested.count(result_path.filename()) != 0) {
             continue;
         }
-        const auto result = parse_elevation_result(*result_bytes);
-        if (result && result->ok && result->snapshot) {
-            applies.push_back({*result->snapshot, request->servers});
+        if (auto snapshot = applied_snapshot(result_path)) {
+            applies.push_back({std::move(*snapshot), {}});
         }
     }
     return applies;

@@ -13,7 +13,8 @@
 namespace veldrix::elevation {
 
 // A successful apply whose result nobody read: the adapter's setting before the change, and the
-// servers the request set.
+// servers the request set (none when its request was gone: the caller counts any server of the
+// service then).
 struct LeftoverApply {
     dns::AdapterDns snapshot;
     std::vector<std::string> servers;
@@ -25,7 +26,8 @@ struct LeftoverApply {
 bool is_request_file_name(std::string_view name);
 
 // Every leftover request for an apply whose result, beside it in the folder, reports success with
-// a snapshot. Files that cannot be read are passed over.
+// a snapshot, then every such result that no readable request names. Files that cannot be read
+// are passed over.
 std::vector<LeftoverApply> read_leftover_applies(const std::filesystem::path& folder);
 
 // Removes every leftover request and result file of the folder (links themselves, never what

@@ -57,6 +57,9 @@ Status<dns::DnsError> validate_elevation_request(const ElevationRequest& request
         return fail(invalid_result_path());
     }
     if (request.op == ElevationOp::Apply) {
+        if (!request.snapshot) {
+            return fail(dns::DnsError::internal(kNoApplyAdapterText));
+        }
         if (!apply_servers_acceptable(request.servers)) {
             return fail(invalid_servers());
         }

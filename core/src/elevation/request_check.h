@@ -19,6 +19,9 @@ namespace veldrix::elevation {
 // may hold any number: the request file's size bounds it.
 inline constexpr std::size_t kMaxServers = 8;
 
+// An apply request without the snapshot that names its adapter.
+inline constexpr char kNoApplyAdapterText[] = "snapshot برای اعمال DNS موجود نیست";
+
 // Whether the helper accepts these servers for an apply: every entry that is not blank is an IPv4
 // or IPv6 address apart from white space around it, and there are at most kMaxServers of them.
 bool apply_servers_acceptable(const std::vector<std::string>& servers);
@@ -27,12 +30,14 @@ bool apply_servers_acceptable(const std::vector<std::string>& servers);
 // - "nonce نامعتبر است" when the request's nonce is not byte for byte the command line's;
 // - "مسیر نتیجه نامعتبر است" unless both paths are absolute and the result path is
 //   "result-<version-4 UUID>.json" directly in the request file's folder;
-// - for an apply, "سرور DNS نامعتبر است" unless apply_servers_acceptable (blank entries, and a
-//   list without any other, are left to the apply, which drops or refuses them);
+// - for an apply, kNoApplyAdapterText without a snapshot (it names the adapter), and "سرور DNS
+//   نامعتبر است" unless apply_servers_acceptable (blank entries, and a list without any other, are
+//   left to the apply, which drops or refuses them);
 // - for a restore with a snapshot, "سرور DNS نامعتبر است" unless its list is absent (automatic)
 //   or IP addresses separated by commas or blanks (snapshot_is_valid). Its guid is left to the
 //   restore, which fails with the GUID parser's text.
-// A restore ignores the servers and an apply the snapshot, so neither is checked there.
+// A restore ignores the servers and an apply uses only its snapshot's guid, which the apply
+// compares with the active adapter's, so neither is checked further.
 Status<dns::DnsError> validate_elevation_request(const ElevationRequest& request,
                                                  std::string_view nonce,
                                                  const std::filesystem::path& request_path);

@@ -111,6 +111,7 @@ TEST(DnsErrorText, GivesThePersianSentence) {
         {DnsError::win32("پیام", 4294967295u), "خطای ویندوز (4294967295): پیام"},
         {DnsError::internal("سرور DNS نامعتبر است"), "خطای داخلی: سرور DNS نامعتبر است"},
         {DnsError::access_denied(), "برای ست کردن DNS اجازه ادمین لازم است"},
+        {DnsError::adapter_changed(), "شبکه در حین تغییر DNS عوض شد. دوباره تلاش کنید."},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(display_text(c.error), c.text);

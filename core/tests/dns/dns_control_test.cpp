@@ -10,6 +10,7 @@ namespace {
 using Servers = std::vector<std::string>;
 
 const AdapterDns kEthernet{"{6B29FC40-CA47-1067-B31D-00DD010662DA}", "Ethernet", std::nullopt};
+const AdapterDns kWifi{"{0F1E2D3C-4B5A-6978-8796-A5B4C3D2E1F0}", "Wi-Fi", std::nullopt};
 const DnsError kSetFailure = DnsError::win32_code(5);
 
 TEST(SplitServers, CutsAtCommasBlanksAndSemicolonsAndTrims) {
@@ -57,7 +58,7 @@ TEST(DnsApply, SetsTheTrimmedListAndSnapshotsThePreviousOne) {
     };
     for (const auto& c : cases) {
         FakeDnsBackend backend(kEthernet, c.current);
-        auto applied = dns_apply(backend, c.service);
+        auto applied = dns_apply(backend, kEthernet.guid, c.service);
         ASSERT_TRUE(applied) << "current: " << c.current.value_or("(automatic)");
         EXPECT_EQ(*applied,
                   (AppliedDns{{kEthernet.guid, kEthernet.friendly_name, c.snapshot}, c.current}));
@@ -70,7 +71,7 @@ TEST(DnsApply, SetsTheTrimmedListAndSnapshotsThePreviousOne) {
 TEST(DnsApply, BlankServersFailBeforeTheAdapterIsAsked) {
     for (const Servers& service : {Servers{}, Servers{"", " ", "\t"}}) {
         FakeDnsBackend backend(kEthernet, "192.168.1.1");
-        auto snapshot = dns_apply(backend, service);
+        auto snapshot = dns_apply(backend, kEthernet.guid, service);
         ASSERT_FALSE(snapshot);
         EXPECT_EQ(snapshot.error(), DnsError::internal("سرور DNS نامعتبر است"));
         EXPECT_TRUE(backend.calls.empty());
@@ -79,16 +80,29 @@ TEST(DnsApply, BlankServersFailBeforeTheAdapterIsAsked) {
 
 TEST(DnsApply, ReadFailuresChangeNothing) {
     FakeDnsBackend no_adapter;
-    auto missing = dns_apply(no_adapter, {"1.1.1.1"});
+    auto missing = dns_apply(no_adapter, kEthernet.guid, {"1.1.1.1"});
     ASSERT_FALSE(missing);
     EXPECT_EQ(missing.error(), DnsError::no_active_connection());
 
     FakeDnsBackend unreadable(kEthernet, "192.168.1.1");
     unreadable.get_dns_error = DnsError::win32_code(87);
-    auto failed = dns_apply(unreadable, {"1.1.1.1"});
+    auto failed = dns_apply(unreadable, kEthernet.guid, {"1.1.1.1"});
     ASSERT_FALSE(failed);
     EXPECT_EQ(failed.error(), DnsError::win32_code(87));
     EXPECT_TRUE(unreadable.set_calls.empty());
+}
+
+TEST(DnsApply, ChangesNothingWhenAnotherAdapterIsActive) {
+    // The network switched, or the adapter left, after the caller chose the adapter.
+    FakeDnsBackend backend(kEthernet, "192.168.1.1");
+    backend.add_adapter(kWifi.guid, kWifi.friendly_name, "10.0.0.1");
+    backend.active_guid = kWifi.guid;
+    auto applied = dns_apply(backend, kEthernet.guid, {"1.1.1.1"});
+    ASSERT_FALSE(applied);
+    EXPECT_EQ(applied.error(), DnsError::adapter_changed());
+    EXPECT_TRUE(backend.set_calls.empty());
+    EXPECT_EQ(backend.lists[kEthernet.guid], "192.168.1.1");
+    EXPECT_EQ(backend.lists[kWifi.guid], "10.0.0.1");
 }
 
 TEST(DnsApply, FailedSetLeavesTheAdapterAsItWasFound) {
@@ -102,7 +116,7 @@ TEST(DnsApply, FailedSetLeavesTheAdapterAsItWasFound) {
     for (const auto& current : found) {
         FakeDnsBackend backend(kEthernet, current);
         backend.set_dns_outcomes = {kSetFailure};
-        auto applied = dns_apply(backend, {"1.1.1.1"});
+        auto applied = dns_apply(backend, kEthernet.guid, {"1.1.1.1"});
         ASSERT_FALSE(applied);
         EXPECT_EQ(applied.error(), kSetFailure);
         ASSERT_EQ(backend.set_calls.size(), 2u);
@@ -114,7 +128,7 @@ TEST(DnsApply, FailedSetLeavesTheAdapterAsItWasFound) {
 TEST(DnsApply, FailedRollbackStillReportsTheFirstError) {
     FakeDnsBackend backend(kEthernet, "192.168.1.1");
     backend.set_dns_outcomes = {kSetFailure, DnsError::win32_code(1168)};
-    auto snapshot = dns_apply(backend, {"1.1.1.1"});
+    auto snapshot = dns_apply(backend, kEthernet.guid, {"1.1.1.1"});
     ASSERT_FALSE(snapshot);
     EXPECT_EQ(snapshot.error(), kSetFailure);
     EXPECT_EQ(backend.set_calls.size(), 2u);

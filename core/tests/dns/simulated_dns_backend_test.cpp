@@ -173,7 +173,7 @@ TEST_F(SimulatedNetworkTest, SaveCreatesPrivateFolders) {
 TEST_F(SimulatedNetworkTest, ApplyAndRestoreRoundTrip) {
     save(two_adapters());
     SimulatedDnsBackend backend(file_);
-    auto applied = dns_apply(backend, {"10.0.0.1", "10.0.0.2"});
+    auto applied = dns_apply(backend, kWifiGuid, {"10.0.0.1", "10.0.0.2"});
     ASSERT_TRUE(applied);
     const AdapterDns& snapshot = applied->snapshot;
     EXPECT_EQ(snapshot, (AdapterDns{kWifiGuid, "وای‌فای", std::nullopt}));

@@ -3,15 +3,22 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <future>
+#include <optional>
 #include <string>
 #include <system_error>
+#include <thread>
 
 #ifndef _WIN32
 #include <sys/resource.h>
+
+#include "lock_waiters.h"
 #endif
 
 #include "common/sha256.h"
 #include "elevation/elevation_client.h"
+#include "elevation/helper_run_lock.h"
+#include "elevation/request_check.h"
 #include "fake_dns_backend.h"
 #include "scratch_folder.h"
 
@@ -25,6 +32,7 @@ using dns::FakeDnsBackend;
 using SetCall = FakeDnsBackend::SetCall;
 
 const std::string kGuid = "{6B29FC40-CA47-1067-B31D-00DD010662DA}";
+const std::string kWifiGuid = "{0F1E2D3C-4B5A-6978-8796-A5B4C3D2E1F0}";
 const AdapterDns kEthernet{kGuid, "اترنت", std::nullopt};
 const std::vector<std::string> kServiceServers{"10.0.0.1", "10.0.0.2"};
 
@@ -72,30 +80,50 @@ TEST(PerformRequest, RestoreWithoutSnapshotFailsWithoutTouchingTheAdapter) {
     EXPECT_TRUE(backend.calls.empty());
 }
 
-TEST(PerformRequest, ApplyReportsTheSnapshotOfThePreviousSetting) {
+TEST(PerformRequest, ApplyReportsTheSettingItFoundOnTheAdapterItWasFor) {
+    // The application recorded the setting before the prompt; the user changed it meanwhile.
     FakeDnsBackend backend(kEthernet, "192.168.1.1");
+    EXPECT_EQ(perform_elevation_request(request_of(ElevationOp::Apply, kServiceServers,
+                                                   AdapterDns{kGuid, "E", "9.9.9.9"}),
+                                        backend),
+              (ElevationResult{true, std::nullopt, AdapterDns{kGuid, "اترنت", "192.168.1.1"}}));
+    EXPECT_EQ(backend.lists[kGuid], "10.0.0.1,10.0.0.2");
+}
+
+TEST(PerformRequest, ApplyChangesNothingWhenItsAdapterIsNotTheActiveOne) {
+    FakeDnsBackend backend(kEthernet, "192.168.1.1");
+    backend.add_adapter(kWifiGuid, "وای‌فای", "10.0.0.1");
+    backend.active_guid = kWifiGuid;
+    EXPECT_EQ(
+        perform_elevation_request(request_of(ElevationOp::Apply, kServiceServers, kEthernet),
+                                  backend),
+        (ElevationResult{false, "شبکه در حین تغییر DNS عوض شد. دوباره تلاش کنید.", std::nullopt}));
+    EXPECT_TRUE(backend.set_calls.empty());
+
+    // Nor without a snapshot to name the adapter.
+    backend.active_guid = kGuid;
     EXPECT_EQ(
         perform_elevation_request(request_of(ElevationOp::Apply, kServiceServers, {}), backend),
-        (ElevationResult{true, std::nullopt, AdapterDns{kGuid, "اترنت", "192.168.1.1"}}));
-    EXPECT_EQ(backend.lists[kGuid], "10.0.0.1,10.0.0.2");
+        (ElevationResult{false, kNoApplyAdapterText, std::nullopt}));
+    EXPECT_TRUE(backend.set_calls.empty());
 }
 
 TEST(PerformRequest, ApplyFailuresCarryTheirText) {
     FakeDnsBackend backend(kEthernet, "192.168.1.1");
-    EXPECT_EQ(perform_elevation_request(request_of(ElevationOp::Apply, {}, {}), backend),
+    EXPECT_EQ(perform_elevation_request(request_of(ElevationOp::Apply, {}, kEthernet), backend),
               (ElevationResult{false, "خطای داخلی: سرور DNS نامعتبر است", std::nullopt}));
     EXPECT_TRUE(backend.calls.empty());
 
     backend.set_dns_outcomes = {DnsError::win32_code(5)};
-    EXPECT_EQ(
-        perform_elevation_request(request_of(ElevationOp::Apply, kServiceServers, {}), backend),
-        (ElevationResult{false, "خطای ویندوز (5): Win32 error 5", std::nullopt}));
+    EXPECT_EQ(perform_elevation_request(request_of(ElevationOp::Apply, kServiceServers, kEthernet),
+                                        backend),
+              (ElevationResult{false, "خطای ویندوز (5): Win32 error 5", std::nullopt}));
     EXPECT_EQ(backend.lists[kGuid], "192.168.1.1");
 
     FakeDnsBackend offline;
-    EXPECT_EQ(
-        perform_elevation_request(request_of(ElevationOp::Apply, kServiceServers, {}), offline),
-        (ElevationResult{false, "اتصال شبکه فعالی پیدا نشد", std::nullopt}));
+    EXPECT_EQ(perform_elevation_request(request_of(ElevationOp::Apply, kServiceServers, kEthernet),
+                                        offline),
+              (ElevationResult{false, "اتصال شبکه فعالی پیدا نشد", std::nullopt}));
 }
 
 // The helper run on request files in a scratch folder, against the in-memory adapter.
@@ -107,7 +135,11 @@ protected:
         const std::string digest = write_elevation_request(request_path_, request).value();
         return {request_path_, switch_op, request.nonce, digest};
     }
+    // An apply names Ethernet, as the application recorded it before the prompt.
     ElevationRequest request(ElevationOp op, std::optional<AdapterDns> snapshot = std::nullopt) {
+        if (op == ElevationOp::Apply && !snapshot) {
+            snapshot = kEthernet;
+        }
         return build_elevation_request(root(), op, kServiceServers, std::move(snapshot));
     }
 
@@ -122,6 +154,55 @@ TEST_F(HelperRun, AppliesAndWritesTheCompactResult) {
     EXPECT_EQ(read_bytes(apply.result_path),
               "{\"ok\":true,\"error\":null,\"snapshot\":{\"guid\":\"" + kGuid +
                   "\",\"friendly_name\":\"اترنت\",\"name_servers\":\"192.168.1.1\"}}");
+}
+
+TEST_F(HelperRun, HoldsTheRunLockWhileItActsAndLetsGoAtItsEnd) {
+    // Asked for the active adapter right before the change, it looks at the lock.
+    struct LockProbe : FakeDnsBackend {
+        using FakeDnsBackend::FakeDnsBackend;
+        Result<AdapterDns, DnsError> active_adapter() override {
+            auto taken = HelperRunLock::take(folder, HelperRunLock::Wait::No);
+            held_meanwhile = !taken && taken.error().held_elsewhere;
+            return FakeDnsBackend::active_adapter();
+        }
+        fs::path folder;
+        bool held_meanwhile = false;
+    } backend(kEthernet, "192.168.1.1");
+    backend.folder = root();
+    EXPECT_EQ(run_dns_helper(written(request(ElevationOp::Apply), ElevationOp::Apply), backend),
+              kHelperSucceeded);
+    EXPECT_TRUE(backend.held_meanwhile);
+    EXPECT_TRUE(HelperRunLock::take(root(), HelperRunLock::Wait::No));
+}
+
+#ifndef _WIN32
+TEST_F(HelperRun, WaitsForTheRunLockBeforeItReadsTheRequest) {
+    // A start-up holds the lock while it settles what a killed run left and removes its files.
+    std::optional<HelperRunLock> start_up;
+    start_up.emplace(HelperRunLock::take(root(), HelperRunLock::Wait::No).value());
+    const auto apply = request(ElevationOp::Apply);
+    const HelperArgs args = written(apply, ElevationOp::Apply);
+    auto helper = std::async(std::launch::async, [&] { return run_dns_helper(args, backend_); });
+    while (!testing::someone_waits_for_lock(root() / kHelperLockFileName) &&
+           helper.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+        std::this_thread::yield();
+    }
+    fs::remove(request_path_);
+    start_up.reset();
+
+    EXPECT_EQ(helper.get(), kHelperFailed);
+    EXPECT_TRUE(backend_.calls.empty());
+    EXPECT_FALSE(fs::exists(apply.result_path));
+}
+#endif
+
+TEST_F(HelperRun, ARelativeRequestPathIsRefusedBeforeAnyFileIsMade) {
+    HelperArgs args = written(request(ElevationOp::Apply), ElevationOp::Apply);
+    args.request_path = request_path_.filename();
+    EXPECT_EQ(run_dns_helper(args, backend_), kHelperRefused);
+    std::error_code ignored;
+    EXPECT_FALSE(fs::remove(kHelperLockFileName, ignored)) << "a lock file in the current folder";
+    EXPECT_TRUE(backend_.calls.empty());
 }
 
 TEST_F(HelperRun, TheRequestFilesOperationWinsOverTheSwitch) {
@@ -140,7 +221,7 @@ TEST_F(HelperRun, AFailedOperationIsReportedWithExitCodeOne) {
 }
 
 TEST_F(HelperRun, AnApplyWithoutServersFailsInTheApply) {
-    const auto apply = build_elevation_request(root(), ElevationOp::Apply, {}, std::nullopt);
+    const auto apply = build_elevation_request(root(), ElevationOp::Apply, {}, kEthernet);
     EXPECT_EQ(run_dns_helper(written(apply, ElevationOp::Apply), backend_), kHelperFailed);
     EXPECT_EQ(read_elevation_result(apply.result_path),
               (ElevationResult{false, "خطای داخلی: سرور DNS نامعتبر است", std::nullopt}));
@@ -149,7 +230,7 @@ TEST_F(HelperRun, AnApplyWithoutServersFailsInTheApply) {
 
 TEST_F(HelperRun, AppliesTheServersThatAreNotBlank) {
     const auto apply =
-        build_elevation_request(root(), ElevationOp::Apply, {"", "10.0.0.1", " "}, std::nullopt);
+        build_elevation_request(root(), ElevationOp::Apply, {"", "10.0.0.1", " "}, kEthernet);
     EXPECT_EQ(run_dns_helper(written(apply, ElevationOp::Apply), backend_), kHelperSucceeded);
     EXPECT_EQ(backend_.lists[kGuid], "10.0.0.1");
 }
@@ -184,9 +265,15 @@ TEST_F(HelperRun, ARequestThatFailsItsChecksIsRefusedWithoutResult) {
     fs::create_directory(root() / "sub");
     EXPECT_EQ(run_dns_helper(written(elsewhere, ElevationOp::Apply), backend_), kHelperRefused);
 
+    // The application always names the adapter an apply is for.
+    auto unnamed = apply;
+    unnamed.snapshot.reset();
+    EXPECT_EQ(run_dns_helper(written(unnamed, ElevationOp::Apply), backend_), kHelperRefused);
+
     EXPECT_TRUE(backend_.calls.empty());
-    EXPECT_EQ(names_in(root()),
-              (std::vector<std::string>{request_path_.filename().string(), "sub"}));
+    EXPECT_EQ(
+        names_in(root()),
+        (std::vector<std::string>{kHelperLockFileName, request_path_.filename().string(), "sub"}));
     EXPECT_TRUE(names_in(root() / "sub").empty());
 }
 
@@ -281,7 +368,8 @@ TEST_F(HelperRun, NeverWritesIntoAFolderReachedThroughALink) {
     fs::create_directory(root() / "real");
     fs::create_directory_symlink(root() / "real", root() / "link");
     // The application refuses such a folder itself; here the request is put there by hand.
-    auto apply = build_elevation_request(root() / "link", ElevationOp::Apply, kServiceServers, {});
+    auto apply =
+        build_elevation_request(root() / "link", ElevationOp::Apply, kServiceServers, kEthernet);
     const fs::path request_path = root() / "link" / "op-1.json";
     EXPECT_FALSE(write_elevation_request(request_path, apply));
     const std::string bytes = request_file_text(apply).value();
@@ -290,7 +378,8 @@ TEST_F(HelperRun, NeverWritesIntoAFolderReachedThroughALink) {
 
     EXPECT_EQ(run_dns_helper({request_path, ElevationOp::Apply, apply.nonce, digest}, backend_),
               kHelperFailed);
-    EXPECT_EQ(names_in(root() / "real"), std::vector<std::string>{"op-1.json"});
+    EXPECT_EQ(names_in(root() / "real"),
+              (std::vector<std::string>{kHelperLockFileName, "op-1.json"}));
     EXPECT_TRUE(backend_.calls.empty());
 }
 #endif

@@ -1,9 +1,11 @@
 // The real helper process (veldrix-helper-test-host, the program's helper role) on request files,
 // against the simulated network.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <functional>
 #include <string>
@@ -14,6 +16,7 @@
 #include "elevation/dns_helper.h"
 #include "elevation/elevation_client.h"
 #include "elevation/helper_command_line.h"
+#include "elevation/helper_run_lock.h"
 #include "fake_dns_backend.h"
 #include "scratch_folder.h"
 
@@ -29,6 +32,8 @@ const std::vector<std::string> kServiceServers{"10.0.0.1", "10.0.0.2"};
 const SimulatedNetwork kHomeNetwork{kGuid, {{kGuid, "اترنت", "192.168.1.1"}}};
 constexpr std::uint32_t kNotAHelperRun = 100;
 constexpr std::uint32_t kInvalidArgument = 101;
+// What a helper run leaves in the data folder.
+const std::vector<std::string> kOnlyTheLock{kHelperLockFileName};
 
 class HelperProcess : public testing::ScratchFolder {
 public:
@@ -54,8 +59,12 @@ public:
         fs::path path;
         std::string sha256;
     };
+    // An apply names the home network's adapter, as the application recorded it.
     Written write(ElevationOp op, std::vector<std::string> servers,
                   std::optional<AdapterDns> snapshot = std::nullopt) {
+        if (op == ElevationOp::Apply && !snapshot) {
+            snapshot = kHomeNetwork.adapters[0];
+        }
         Written written{build_elevation_request(data_, op, std::move(servers), std::move(snapshot)),
                         data_ / "op-16fd2706-8baf-433b-82eb-8c7fada847da.json",
                         {}};
@@ -103,13 +112,13 @@ TEST_F(HelperProcess, AppliesAndRestoresTheAdapter) {
     EXPECT_EQ(applied,
               (ElevationResult{true, std::nullopt, AdapterDns{kGuid, "اترنت", "192.168.1.1"}}));
     EXPECT_EQ(network().adapters[0].name_servers, "10.0.0.1,10.0.0.2");
-    EXPECT_TRUE(names_in(data_).empty());
+    EXPECT_EQ(names_in(data_), kOnlyTheLock);
 
     const auto restored = run(write(ElevationOp::Restore, kServiceServers, applied.snapshot));
     EXPECT_EQ(exit_code_, 0u);
     EXPECT_EQ(restored, (ElevationResult{true, std::nullopt, std::nullopt}));
     EXPECT_EQ(network(), kHomeNetwork);
-    EXPECT_TRUE(names_in(data_).empty());
+    EXPECT_EQ(names_in(data_), kOnlyTheLock);
 }
 
 TEST_F(HelperProcess, AFailedOperationComesBackAsAResult) {
@@ -166,7 +175,7 @@ TEST_F(HelperProcess, ARequestEditedAfterItWasWrittenNeverTakesEffect) {
     EXPECT_EQ(run(written), (ElevationResult{false, "نتیجه helper خوانده نشد", std::nullopt}));
     EXPECT_EQ(exit_code_, 2u);
     EXPECT_EQ(network(), kHomeNetwork);
-    EXPECT_TRUE(names_in(data_).empty());
+    EXPECT_EQ(names_in(data_), kOnlyTheLock);
 }
 
 TEST_F(HelperProcess, AHelperThatCannotBeStartedIsALaunchFailure) {
@@ -177,6 +186,25 @@ TEST_F(HelperProcess, AHelperThatCannotBeStartedIsALaunchFailure) {
     EXPECT_EQ(result.error().kind, dns::DnsError::Kind::Win32);
     EXPECT_EQ(result.error().message, "اجرای helper با دسترسی ادمین ناموفق بود");
     EXPECT_TRUE(fs::exists(written.path));
+}
+
+TEST_F(HelperProcess, TheHelperGetsOnlyTheStandardStreams) {
+    // Like the program's sockets and its single-instance lock: open without O_CLOEXEC, and far
+    // from the numbers a new process takes first.
+    const int opened = ::open(network_file_.c_str(), O_RDONLY);
+    ASSERT_GE(opened, 0);
+    const int inherited = ::fcntl(opened, F_DUPFD, 50);
+    ::close(opened);
+    ASSERT_GE(inherited, 50);
+    const fs::path listing = at("descriptors.txt");
+    // ls opens the listed folder itself, at the lowest free number.
+    EXPECT_EQ(system_helper_launcher()(
+                  "/bin/sh",
+                  "-c " + quote_windows_argument("ls /proc/self/fd > '" + listing.string() + "'"))
+                  .value(),
+              0u);
+    ::close(inherited);
+    EXPECT_EQ(read_bytes(listing), "0\n1\n2\n3\n");
 }
 
 // Bad requests, arguments and adapter states: the helper ends with its exit code, writes nothing

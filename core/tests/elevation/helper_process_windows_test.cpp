@@ -12,6 +12,7 @@
 #include "elevation/dns_helper.h"
 #include "elevation/elevation_client.h"
 #include "elevation/helper_command_line.h"
+#include "elevation/helper_run_lock.h"
 #include "scratch_folder.h"
 
 namespace veldrix::elevation {
@@ -21,6 +22,8 @@ namespace fs = std::filesystem;
 
 const std::vector<std::string> kServiceServers{"10.0.0.1", "10.0.0.2"};
 constexpr std::uint32_t kNotAHelperRun = 100;
+// What a helper run leaves in the data folder.
+const std::vector<std::string> kOnlyTheLock{kHelperLockFileName};
 
 class HelperProcess : public testing::ScratchFolder {
 protected:
@@ -59,12 +62,17 @@ TEST_F(HelperProcess, ApplyRoundTripEndsInTheAdaptersOwnError) {
     const std::string expected =
         adapter ? "خطای ویندوز (127): Win32 error 127" : dns::display_text(adapter.error());
 
+    // The request names the active adapter, as the application recorded it.
+    const dns::AdapterDns named =
+        adapter ? *adapter
+                : dns::AdapterDns{"{6B29FC40-CA47-1067-B31D-00DD010662DA}", "E", std::nullopt};
+
     // An empty entry (a plan with one resolver) gets as far as the adapter too.
     for (const auto& servers : {kServiceServers, std::vector<std::string>{"10.0.0.1", ""}}) {
-        const auto request = build_elevation_request(data_, ElevationOp::Apply, servers, {});
+        const auto request = build_elevation_request(data_, ElevationOp::Apply, servers, named);
         EXPECT_EQ(run(request, write(request)), (ElevationResult{false, expected, std::nullopt}));
         EXPECT_EQ(exit_code_, 1u);
-        EXPECT_TRUE(names_in(data_).empty());
+        EXPECT_EQ(names_in(data_), kOnlyTheLock);
     }
 }
 
@@ -97,7 +105,7 @@ TEST_F(HelperProcess, RestoreWithoutSnapshotComesBackAsAResult) {
     EXPECT_EQ(run(request, write(request)),
               (ElevationResult{false, "snapshot برای بازگردانی موجود نیست", std::nullopt}));
     EXPECT_EQ(exit_code_, 1u);
-    EXPECT_TRUE(names_in(data_).empty());
+    EXPECT_EQ(names_in(data_), kOnlyTheLock);
 }
 
 TEST_F(HelperProcess, ARequestEditedAfterItWasWrittenIsRefused) {

@@ -31,8 +31,11 @@ const dns::DnsError kBadResultPath = dns::DnsError::internal("مسیر نتیج�
 const dns::DnsError kBadServers = dns::DnsError::internal("سرور DNS نامعتبر است");
 
 ElevationRequest valid_apply() {
-    return {
-        ElevationOp::Apply, {"10.0.0.1", "10.0.0.2"}, std::nullopt, kFolder / kResultName, kNonce};
+    return {ElevationOp::Apply,
+            {"10.0.0.1", "10.0.0.2"},
+            dns::AdapterDns{kGuid, "Ethernet", std::string("192.168.1.1")},
+            kFolder / kResultName,
+            kNonce};
 }
 
 ElevationRequest valid_restore(std::optional<std::string> name_servers) {
@@ -234,12 +237,16 @@ INSTANTIATE_TEST_SUITE_P(
         CheckCase{"a line break inside",
                   changed(valid_apply(), [](auto& r) { r.servers = {"10.0.0.1\n10.0.0.2"}; }),
                   kBadServers},
-        CheckCase{"an apply ignores a snapshot",
+        // It names the adapter; the apply compares that with the active adapter's guid.
+        CheckCase{"an apply uses only its snapshot's guid",
                   changed(valid_apply(),
                           [](auto& r) {
                               r.snapshot = dns::AdapterDns{"x", "E", "junk"};
                           }),
-                  std::nullopt}),
+                  std::nullopt},
+        CheckCase{"an apply without a snapshot",
+                  changed(valid_apply(), [](auto& r) { r.snapshot.reset(); }),
+                  dns::DnsError::internal(kNoApplyAdapterText)}),
     testing::CaseName());
 
 INSTANTIATE_TEST_SUITE_P(

@@ -18,8 +18,8 @@ constexpr char kRefusal[] = "refused by the user";
 class ElevatedDnsOpTest : public CommandTest {};
 
 TEST_F(ElevatedDnsOpTest, ApplyGivesTheHelpersSnapshotAndLeavesNoExchangeFile) {
-    auto result = run_elevated_dns_op(context_, ElevationOp::Apply, {"198.51.100.53"}, std::nullopt,
-                                      kRefusal);
+    auto result =
+        run_elevated_dns_op(context_, ElevationOp::Apply, {"198.51.100.53"}, kEthernet, kRefusal);
     ASSERT_TRUE(result) << result.error().text;
     EXPECT_TRUE(result->ok);
     EXPECT_EQ(result->snapshot,
@@ -37,10 +37,10 @@ TEST_F(ElevatedDnsOpTest, EachCallWritesItsOwnRequestFile) {
             }
         }
     };
-    ASSERT_TRUE(run_elevated_dns_op(context_, ElevationOp::Apply, {"198.51.100.53"}, std::nullopt,
-                                    kRefusal));
-    ASSERT_TRUE(run_elevated_dns_op(context_, ElevationOp::Apply, {"198.51.100.54"}, std::nullopt,
-                                    kRefusal));
+    ASSERT_TRUE(
+        run_elevated_dns_op(context_, ElevationOp::Apply, {"198.51.100.53"}, kEthernet, kRefusal));
+    ASSERT_TRUE(
+        run_elevated_dns_op(context_, ElevationOp::Apply, {"198.51.100.54"}, kEthernet, kRefusal));
     ASSERT_EQ(requests.size(), 2u);
     EXPECT_NE(requests[0], requests[1]);
     for (const auto& name : requests) {
@@ -50,8 +50,8 @@ TEST_F(ElevatedDnsOpTest, EachCallWritesItsOwnRequestFile) {
 
 TEST_F(ElevatedDnsOpTest, ADeclinedPromptGivesTheCallersTextAndChangesNothing) {
     system_->script = {Elevation::Declined};
-    auto result = run_elevated_dns_op(context_, ElevationOp::Apply, {"198.51.100.53"}, std::nullopt,
-                                      kRefusal);
+    auto result =
+        run_elevated_dns_op(context_, ElevationOp::Apply, {"198.51.100.53"}, kEthernet, kRefusal);
     ASSERT_FALSE(result);
     EXPECT_EQ(result.error().text, kRefusal);
     EXPECT_FALSE(result.error().helper_started);
@@ -60,8 +60,8 @@ TEST_F(ElevatedDnsOpTest, ADeclinedPromptGivesTheCallersTextAndChangesNothing) {
 
 TEST_F(ElevatedDnsOpTest, AHelperThatCannotStartGivesItsText) {
     system_->script = {Elevation::FailsToStart};
-    auto result = run_elevated_dns_op(context_, ElevationOp::Apply, {"198.51.100.53"}, std::nullopt,
-                                      kRefusal);
+    auto result =
+        run_elevated_dns_op(context_, ElevationOp::Apply, {"198.51.100.53"}, kEthernet, kRefusal);
     ASSERT_FALSE(result);
     EXPECT_EQ(result.error().text,
               dns::display_text(dns::DnsError::win32(elevation::kHelperStartFailedText, 5)));
@@ -72,7 +72,7 @@ TEST_F(ElevatedDnsOpTest, AFailedWaitSaysTheHelperWasStarted) {
     for (const auto answer : {Elevation::WaitFailsAfterChange, Elevation::WaitFailsBeforeChange}) {
         system_->script = {answer};
         auto result = run_elevated_dns_op(context_, ElevationOp::Apply, {"198.51.100.53"},
-                                          std::nullopt, kRefusal);
+                                          kEthernet, kRefusal);
         ASSERT_FALSE(result);
         EXPECT_EQ(result.error().text,
                   dns::display_text(dns::DnsError::win32(elevation::kHelperWaitFailedText, 6)));
@@ -95,8 +95,8 @@ TEST_F(ElevatedDnsOpTest, NoExecutableStartsNoHelper) {
         return Result<std::filesystem::path, std::string>(fail(std::string("no such file")));
     };
     context_.system = access;
-    auto result = run_elevated_dns_op(context_, ElevationOp::Apply, {"198.51.100.53"}, std::nullopt,
-                                      kRefusal);
+    auto result =
+        run_elevated_dns_op(context_, ElevationOp::Apply, {"198.51.100.53"}, kEthernet, kRefusal);
     ASSERT_FALSE(result);
     EXPECT_EQ(result.error().text, "no such file");
     EXPECT_FALSE(result.error().helper_started);
@@ -105,8 +105,8 @@ TEST_F(ElevatedDnsOpTest, NoExecutableStartsNoHelper) {
 
 TEST_F(ElevatedDnsOpTest, AMissingDataFolderIsCreated) {
     context_.data_dir = data_dir_ / "not" / "yet";
-    auto result = run_elevated_dns_op(context_, ElevationOp::Apply, {"198.51.100.53"}, std::nullopt,
-                                      kRefusal);
+    auto result =
+        run_elevated_dns_op(context_, ElevationOp::Apply, {"198.51.100.53"}, kEthernet, kRefusal);
     ASSERT_TRUE(result) << result.error().text;
     EXPECT_TRUE(result->ok);
     EXPECT_TRUE(std::filesystem::is_directory(context_.data_dir));
@@ -116,8 +116,8 @@ TEST_F(ElevatedDnsOpTest, AnUnwritableRequestStartsNoHelper) {
     // The data folder's place is taken by a file.
     std::ofstream(data_dir_ / "file") << "x";
     context_.data_dir = data_dir_ / "file";
-    auto result = run_elevated_dns_op(context_, ElevationOp::Apply, {"198.51.100.53"}, std::nullopt,
-                                      kRefusal);
+    auto result =
+        run_elevated_dns_op(context_, ElevationOp::Apply, {"198.51.100.53"}, kEthernet, kRefusal);
     ASSERT_FALSE(result);
     EXPECT_FALSE(result.error().text.empty());
     EXPECT_FALSE(result.error().helper_started);

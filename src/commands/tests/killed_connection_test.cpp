@@ -10,6 +10,7 @@
 #include "disconnect_command.h"
 #include "elevation/elevation_client.h"
 #include "elevation/exchange_files.h"
+#include "elevation/helper_run_lock.h"
 #include "recovery_check.h"
 #include "startup_reconcile.h"
 #include "state_commands.h"
@@ -194,18 +195,55 @@ TEST_F(KilledConnectionTest, AConnectKilledBeforeItsHelperLeavesTheStateAsItWas)
 }
 
 TEST_F(KilledConnectionTest, AResultLeftWithoutARecordGivesThePreviousSettingBack) {
-    // A run of a version that recorded nothing before its helper: only the result knows.
+    // A run of a version that recorded nothing before its helper: only the result knows. Its
+    // request may be gone too, when a start that removed the leftovers (requests first) was
+    // killed in between.
+    for (const bool request_gone : {false, true}) {
+        SCOPED_TRACE(request_gone ? "request gone" : "request kept");
+        set_servers(kEthernet, std::string(kPrevious));
+        write_state(state::AppState{});
+        kill_at(KillPoint::AfterTheHelper);
+        run_until_killed([&] { return connect(); });
+        auto state = read_state();
+        state.pending_apply.reset();
+        write_state(state);
+        for (const auto& name : exchange_files()) {
+            if (request_gone && name.rfind("op-", 0) == 0) {
+                std::filesystem::remove(data_dir_ / name);
+            }
+        }
+        ASSERT_EQ(exchange_files().size(), request_gone ? 1u : 2u);
+
+        start_again();
+        EXPECT_TRUE(read_state().connected);
+        EXPECT_EQ(read_state().applied, (dns::AdapterDns{kEthernet.guid, "Ethernet", kPrevious}));
+        expect_disconnect_gives_the_setting_back();
+    }
+}
+
+TEST_F(KilledConnectionTest, AStartLeavesEverythingToAHelperThatStillRuns) {
     set_servers(kEthernet, std::string(kPrevious));
+    write_state(state::AppState{});
     kill_at(KillPoint::AfterTheHelper);
     run_until_killed([&] { return connect(); });
-    auto state = read_state();
-    state.pending_apply.reset();
-    write_state(state);
-    ASSERT_EQ(exchange_files().size(), 2u);
-
+    const auto bytes = state_bytes();
+    const auto files = exchange_files();
+    ASSERT_EQ(files.size(), 2u);
+    {
+        // The helper of the killed run, still running.
+        const auto helper =
+            elevation::HelperRunLock::take(data_dir_, elevation::HelperRunLock::Wait::No);
+        ASSERT_TRUE(helper);
+        restart_log();
+        reconcile_state(context_);
+        EXPECT_EQ(state_bytes(), bytes);
+        EXPECT_EQ(exchange_files(), files);
+        EXPECT_EQ(log_lines(), std::vector<std::string>{
+                                   "INFO a DNS helper still runs: its record and files stay"});
+    }
+    // Once it has ended, the next start takes in what it reported.
     start_again();
     EXPECT_TRUE(read_state().connected);
-    EXPECT_EQ(read_state().applied, (dns::AdapterDns{kEthernet.guid, "Ethernet", kPrevious}));
     expect_disconnect_gives_the_setting_back();
 }
 

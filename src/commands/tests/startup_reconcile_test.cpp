@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "common/uuid.h"
+#include "elevation/helper_run_lock.h"
 #include "fake_dns_backend.h"
 #include "state/state_file.h"
 #include "token/memory_credential_store.h"
@@ -52,12 +53,20 @@ protected:
 };
 
 TEST_F(StartupReconcile, ClearsOnlyConnectedWhenTheAdapterLostTheServersDns) {
-    ASSERT_TRUE(state::save_state(dir_, connected_state()));
-    adapter(std::string("8.8.8.8"));
-    reconcile_state(context_);
-    auto expected = connected_state();
-    expected.connected = false;
-    EXPECT_EQ(state::load_state(dir_).value(), expected);
+    // Also past a helper lock that no one can take (a link at its name): no helper can be running.
+    for (const bool lock_unusable : {false, true}) {
+        SCOPED_TRACE(lock_unusable ? "a link at the lock's name" : "");
+        if (lock_unusable) {
+            fs::remove(dir_ / elevation::kHelperLockFileName);
+            fs::create_symlink(dir_ / "elsewhere", dir_ / elevation::kHelperLockFileName);
+        }
+        ASSERT_TRUE(state::save_state(dir_, connected_state()));
+        adapter(std::string("8.8.8.8"));
+        reconcile_state(context_);
+        auto expected = connected_state();
+        expected.connected = false;
+        EXPECT_EQ(state::load_state(dir_).value(), expected);
+    }
 }
 
 TEST_F(StartupReconcile, LeavesTheFileWhenTheAdapterStillCarriesAServerOrCannotBeRead) {
@@ -84,6 +93,23 @@ TEST_F(StartupReconcile, ReadsNoAdapterWhenNotConnected) {
     reconcile_state(context_);
     EXPECT_EQ(adapter_reads_, 0);
     EXPECT_FALSE(fs::exists(dir_ / "state.json"));
+}
+
+TEST_F(StartupReconcile, HoldsTheHelpersRunLockWhileItWorks) {
+    // A helper that starts meanwhile waits, and then finds its request removed.
+    ASSERT_TRUE(state::save_state(dir_, connected_state()));
+    adapter(std::string("8.8.8.8"));
+    bool held_while_reading = false;
+    auto system = std::make_shared<SystemAccess>(*context_.system);
+    system->dns_backend = [&]() -> std::unique_ptr<dns::DnsBackend> {
+        auto taken = elevation::HelperRunLock::take(dir_, elevation::HelperRunLock::Wait::No);
+        held_while_reading = !taken && taken.error().held_elsewhere;
+        return std::make_unique<dns::FakeDnsBackend>(network_);
+    };
+    context_.system = system;
+    reconcile_state(context_);
+    EXPECT_TRUE(held_while_reading);
+    EXPECT_TRUE(elevation::HelperRunLock::take(dir_, elevation::HelperRunLock::Wait::No));
 }
 
 }  // namespace
