@@ -203,6 +203,30 @@ TEST_F(UsersOwnSettingTest, EveryAdapterOnTheServiceKeepsItsRecordUntilItIsBack)
     }
 }
 
+// The adapter is chosen once, before the prompt: the helper changes only that adapter, and only
+// while it is still the active one; a setting the user made while the prompt was open is recorded.
+TEST_F(UsersOwnSettingTest, TheAdapterRecordedBeforeThePromptIsTheOneChanged) {
+    // The network switches to Wi-Fi while the prompt is open: nothing changes anywhere.
+    system_->on_helper_start = [&] { activate(kWifi); };
+    const auto switched = connect();
+    system_->on_helper_start = nullptr;
+    ASSERT_FALSE(switched);
+    EXPECT_EQ(switched.error(), "شبکه در حین تغییر DNS عوض شد. دوباره تلاش کنید.");
+    EXPECT_EQ(servers_of(kEthernet), kPrevious);
+    EXPECT_EQ(servers_of(kWifi), kWifiPrevious);
+    EXPECT_EQ(read_state().pending_apply, std::nullopt);
+    EXPECT_FALSE(read_state().connected);
+
+    // The user changes Ethernet's own DNS while the prompt is open: that is what comes back.
+    activate(kEthernet);
+    system_->on_helper_start = [&] { set_servers(kEthernet, std::string(kUsersOwn)); };
+    ASSERT_TRUE(connect());
+    system_->on_helper_start = nullptr;
+    EXPECT_EQ(read_state().applied->name_servers, kUsersOwn);
+    ASSERT_TRUE(disconnect());
+    EXPECT_EQ(servers_of(kEthernet), kUsersOwn);
+}
+
 // A network error met while connect's prompt is open: the recovery check it starts waits for the
 // prompt, and then must not take off what the connect just set while the service answers.
 TEST_F(UsersOwnSettingTest, ARecoveryNeverUndoesAConnectThatFinishedWhileItWaited) {
