@@ -48,6 +48,15 @@ protected:
     }
 
     CommandResult connect() { return connect_command(app_, context_, std::nullopt, {}); }
+
+    // Both adapters on their own settings, nothing recorded, then connected on Ethernet.
+    void connect_from_the_start() {
+        activate(kEthernet);
+        set_servers(kEthernet, std::string(kPrevious));
+        set_servers(kWifi, std::string(kWifiPrevious));
+        write_state(state::AppState{});
+        ASSERT_TRUE(connect());
+    }
     CommandResult disconnect() { return disconnect_command(app_, context_); }
 
     // Runs the command until it ends or a hook of the fake machine kills it.
@@ -143,11 +152,7 @@ TEST_F(UsersOwnSettingTest, ARecordOlderThanTheUsersOwnChangeNeverOverwritesIt) 
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        activate(kEthernet);
-        set_servers(kEthernet, std::string(kPrevious));
-        set_servers(kWifi, std::string(kWifiPrevious));
-        write_state(state::AppState{});
-        ASSERT_TRUE(connect());
+        ASSERT_NO_FATAL_FAILURE(connect_from_the_start());
         c.after_connect();
         set_servers(kEthernet, std::string(kUsersOwn));
         c.then();
@@ -180,11 +185,7 @@ TEST_F(UsersOwnSettingTest, EveryAdapterOnTheServiceKeepsItsRecordUntilItIsBack)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        activate(kEthernet);
-        set_servers(kEthernet, std::string(kPrevious));
-        set_servers(kWifi, std::string(kWifiPrevious));
-        write_state(state::AppState{});
-        ASSERT_TRUE(connect());
+        ASSERT_NO_FATAL_FAILURE(connect_from_the_start());
         activate(kWifi);
         system_->helper_starts = 0;
         c.arm();
