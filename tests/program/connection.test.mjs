@@ -21,10 +21,8 @@ import {
   simulatedNetwork as NETWORK,
   standinControl,
   standinUser as USER,
+  signedInOnSimulatedNetwork,
   startProgram,
-  startServiceSetting,
-  storeSignIn,
-  useSimulatedNetwork,
   waitFor,
 } from "./program.mjs";
 
@@ -48,13 +46,7 @@ describe("connecting and recovering on the simulated network", { timeout: 180000
   const control = (path, body) => standinControl(setting.standin, path, body);
 
   before(async () => {
-    assert.ok(process.env.DISPLAY, "the tests need an X display (xvfb-run)");
-    setting = await startServiceSetting();
-    ({ environment } = setting);
-    networkFile = useSimulatedNetwork(environment).file;
-    // Signed in as a sign-in would leave it.
-    await storeSignIn(environment.env, setting.standin);
-
+    ({ setting, environment, networkFile } = await signedInOnSimulatedNetwork());
     program = startProgram(environment.env);
     ({ browser, page } = await attachToPage(setting.debugPort));
     assert.deepEqual(await call("session"), { ok: true, value: USER });

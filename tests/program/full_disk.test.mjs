@@ -16,11 +16,9 @@ import {
   repoRoot,
   serviceServers as SERVICE_SERVERS,
   simulatedEthernetServers,
+  signedInOnSimulatedNetwork,
   simulatedNetwork as NETWORK,
   startProgram,
-  startServiceSetting,
-  storeSignIn,
-  useSimulatedNetwork,
 } from "./program.mjs";
 
 // Mounts the small disk over the data folder ($1), with the files already there (session.json),
@@ -70,11 +68,7 @@ describe("the way back on a disk without a free byte", { timeout: 120000 }, () =
   const call = (name, args = {}) => callBridge(page, name, args);
 
   before(async () => {
-    assert.ok(process.env.DISPLAY, "the tests need an X display (xvfb-run)");
-    setting = await startServiceSetting();
-    ({ environment } = setting);
-    networkFile = useSimulatedNetwork(environment).file;
-    await storeSignIn(environment.env, setting.standin);
+    ({ setting, environment, networkFile } = await signedInOnSimulatedNetwork());
     program = startProgram(environment.env, [], [...onSmallDisk, dataFolder(environment.env)]);
     ({ browser, page } = await attachToPage(setting.debugPort));
   });

@@ -18,11 +18,9 @@ import {
   previousServers as PREVIOUS_SERVERS,
   serviceServers as SERVICE_SERVERS,
   simulatedEthernetServers,
+  signedInOnSimulatedNetwork,
   simulatedNetwork as NETWORK,
   startProgram,
-  startServiceSetting,
-  storeSignIn,
-  useSimulatedNetwork,
   waitFor,
 } from "./program.mjs";
 
@@ -104,11 +102,7 @@ describe("a program killed while it changes the DNS", { timeout: 180000 }, () =>
   }
 
   before(async () => {
-    assert.ok(process.env.DISPLAY, "the tests need an X display (xvfb-run)");
-    setting = await startServiceSetting();
-    ({ environment } = setting);
-    networkFile = useSimulatedNetwork(environment).file;
-    await storeSignIn(environment.env, setting.standin);
+    ({ setting, environment, networkFile } = await signedInOnSimulatedNetwork());
     await start();
   });
 

@@ -438,6 +438,16 @@ export async function storeSignIn(env, standin) {
 }
 
 // Keeps what the page shows now as test-artifacts/program/<name>.png.
+// The stand-in, the simulated network and a stored sign-in, as the program finds them after a
+// sign-in: the setting (its stop ends the stand-in), its environment and the network's file.
+export async function signedInOnSimulatedNetwork() {
+  if (!process.env.DISPLAY) throw new Error("the tests need an X display (xvfb-run)");
+  const setting = await startServiceSetting();
+  const networkFile = useSimulatedNetwork(setting.environment).file;
+  await storeSignIn(setting.environment.env, setting.standin);
+  return { setting, environment: setting.environment, networkFile };
+}
+
 export async function saveScreenshot(page, name) {
   mkdirSync(artifactsDir, { recursive: true });
   await page.screenshot({ path: join(artifactsDir, `${name}.png`) });

@@ -19,10 +19,8 @@ import {
   simulatedEthernet,
   simulatedEthernetServers,
   standinControl,
+  signedInOnSimulatedNetwork,
   startProgram,
-  startServiceSetting,
-  storeSignIn,
-  useSimulatedNetwork,
   waitFor,
   waitUntilClickable,
 } from "./program.mjs";
@@ -63,11 +61,7 @@ describe("the user's own DNS setting", { timeout: 240000 }, () => {
   }
 
   before(async () => {
-    assert.ok(process.env.DISPLAY, "the tests need an X display (xvfb-run)");
-    setting = await startServiceSetting();
-    ({ environment } = setting);
-    networkFile = useSimulatedNetwork(environment).file;
-    await storeSignIn(environment.env, setting.standin);
+    ({ setting, environment, networkFile } = await signedInOnSimulatedNetwork());
     await start();
   });
 
