@@ -14,6 +14,7 @@
 #include "connection_monitor.h"
 #include "elevation/leftover_exchange_files.h"
 #include "log/log.h"
+#include "restore_space.h"
 #include "session_file.h"
 #include "shell/bridge.h"
 #include "shell/shell.h"
@@ -63,8 +64,9 @@ Result<std::shared_ptr<void>, std::string> setup(
     (void)create_private_folder(data_dir);
     // Before anything of this run writes there: a sign-in callback below may already write.
     state::remove_leftover_temporary_files(data_dir, [](std::string_view name) {
-        return name == state::kStateFile || name == state::kDeviceIdFile ||
-               name == commands::kSessionFileName || elevation::is_request_file_name(name);
+        return name == state::kStateFile || name == state::kDamagedStateFile ||
+               name == state::kDeviceIdFile || name == commands::kSessionFileName ||
+               name == commands::kRestoreSpaceFile || elevation::is_request_file_name(name);
     });
 
     auto context = commands::make_app_context(data_dir, app::kApiBaseUrl, app::kSiteBaseUrl,

@@ -12,7 +12,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr char kReserveFileName[] = "restore-space.reserve";
 // Far above what a restore writes: its request, the helper's result and a new state.json, each a
 // few hundred bytes that take one allocation unit of the disk, and a line or two of the log.
 constexpr std::size_t kReservedBytes = 64 * 1024;
@@ -35,7 +34,7 @@ std::string text_of(const state::FileError& error) {
 }  // namespace
 
 Status<std::string> ensure_restore_space(const fs::path& data_dir) {
-    const fs::path reserve = data_dir / kReserveFileName;
+    const fs::path reserve = data_dir / kRestoreSpaceFile;
     if (holds_the_room(reserve)) {
         return {};
     }
@@ -50,7 +49,7 @@ Status<std::string> ensure_restore_space(const fs::path& data_dir) {
 }
 
 void release_restore_space(const fs::path& data_dir) {
-    state::remove_file(data_dir / kReserveFileName);
+    state::remove_file(data_dir / kRestoreSpaceFile);
 }
 
 }  // namespace veldrix::commands

@@ -12,6 +12,8 @@
 
 namespace veldrix::commands {
 
+inline constexpr char kRestoreSpaceFile[] = "restore-space.reserve";
+
 // What connect tells the user when the room cannot be kept because the disk is full.
 inline constexpr char kNoSpaceForDnsSettingText[] =
     "فضای دیسک برای ذخیره"

@@ -75,6 +75,9 @@ describe("hostile files in the data folder", { timeout: 120000 }, () => {
       `session.${randomUUID()}.json.tmp`,
       `device_id.${randomUUID()}.tmp`,
       `op-${randomUUID()}.${randomUUID()}.json.tmp`,
+      // Up to 64 KiB each: on a full disk they would take the room kept for the way back.
+      `restore-space.${randomUUID()}.reserve.tmp`,
+      `state.json.${randomUUID()}.damaged.tmp`,
     ];
     const kept = ["foo.tmp", "state.json.tmp", `state.${randomUUID().toUpperCase()}.json.tmp`, "notes.txt"];
     for (const name of [...leftovers, ...kept]) {
