@@ -235,28 +235,52 @@ describe("the connection watchdog", () => {
     expect(screen.getByText("5.160.40.9")).toBeTruthy();
   });
 
+  /** Watchdog runs after start-up, each beginning with one app_state call (the refresh made the first). */
+  const runs = () => countOf("app_state") - 1;
+  async function focusAfter(ms: number) {
+    await advance(ms);
+    host.emit("window-focused");
+    await advance();
+  }
+
   it("runs on focus and every 60 s, at most once in 15 s", async () => {
     renderApp(signedInAnswers());
     await advance();
-    const runs = () => countOf("app_state") - 1;
     expect(runs()).toBe(1);
 
-    await advance(15_000);
-    host.emit("window-focused");
-    await advance();
+    await focusAfter(15_000);
     expect(runs()).toBe(2);
-    await advance(10_000);
-    host.emit("window-focused");
-    await advance();
+    await focusAfter(10_000);
     expect(runs()).toBe(2);
 
     // The interval, first 60 s after sign-in, then a focus 5 s later.
     await advance(35_000);
     expect(runs()).toBe(3);
-    await advance(5_000);
-    host.emit("window-focused");
-    await advance();
+    await focusAfter(5_000);
     expect(runs()).toBe(3);
+  });
+
+  it("runs its first check however soon after the page started", async () => {
+    expect(performance.now()).toBeLessThan(WATCHDOG_THROTTLE_MS);
+    renderApp(signedInAnswers({ app_state: { value: appState(true) } }));
+    await advance();
+    expect(countOf("health")).toBe(1);
+  });
+
+  // The wall clock jumps an hour between two runs; the throttle goes on counting the time that passed.
+  it.each([
+    ["set back", -3_600_000],
+    ["set forward", 3_600_000],
+  ])("keeps its throttle when the wall clock is %s", async (_case, jump) => {
+    renderApp(signedInAnswers());
+    await advance();
+    expect(runs()).toBe(1);
+
+    vi.setSystemTime(Date.now() + jump);
+    await focusAfter(10_000);
+    expect(runs()).toBe(1);
+    await focusAfter(5_000);
+    expect(runs()).toBe(2);
   });
 
   it("throttles a trigger that arrives while a run still waits", async () => {

@@ -40,7 +40,8 @@ export function App() {
   const [updateError, setUpdateError] = useState<string | null>(null);
   const [recoveryOpen, setRecoveryOpen] = useState(false);
   const [recoveryNotice, setRecoveryNotice] = useState<string | null>(null);
-  const lastCheckAt = useRef(0);
+  /** When the watchdog last passed its throttle, on the page's monotonic clock; null before its first run. */
+  const lastCheckAt = useRef<number | null>(null);
   const booted = useRef(false);
   const installing = useRef(false);
 
@@ -65,8 +66,9 @@ export function App() {
 
   /** The connection watchdog: opens the recovery dialog when the applied DNS cuts the user off. */
   const backgroundCheck = useCallback(async () => {
-    const now = Date.now();
-    if (now - lastCheckAt.current < WATCHDOG_THROTTLE_MS) return;
+    // A clock that never goes back: a wall clock set back would throttle every run until it caught up.
+    const now = performance.now();
+    if (lastCheckAt.current !== null && now - lastCheckAt.current < WATCHDOG_THROTTLE_MS) return;
     lastCheckAt.current = now;
     try {
       if (!(await backend.appState()).connected) return;
