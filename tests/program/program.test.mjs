@@ -235,19 +235,21 @@ describe("the program", { timeout: 180000 }, () => {
     assert.ok(!JSON.stringify(seen).includes("code=abc"), "the callback address reached the page");
   });
 
+  it("brings the hidden window forward on a left click of the tray icon", async () => {
+    await requestClose(windowId);
+    await waitFor("the window to hide", async () => (await mapState()) === "IsUnMapped");
+    await clickCentre(await trayIcon(), 1);
+    await waitFor("the window to come forward", async () => (await mapState()) === "IsViewable");
+  });
+
+  // Just before the restart: the program brings its window forward for this start whenever it takes
+  // it in, which may come after the pause and would undo a later hide.
   it("announces nothing for a second start with more than the URL", async () => {
     const before = (await events()).length;
     const second = startProgram(environment.env, ["veldrix://auth?code=a&state=b", "extra"]);
     assert.equal((await second.exited).code, 0);
     await new Promise((r) => setTimeout(r, 500));
     assert.equal((await events()).length, before);
-  });
-
-  it("brings the hidden window forward on a left click of the tray icon", async () => {
-    await requestClose(windowId);
-    await waitFor("the window to hide", async () => (await mapState()) === "IsUnMapped");
-    await clickCentre(await trayIcon(), 1);
-    await waitFor("the window to come forward", async () => (await mapState()) === "IsViewable");
   });
 
   it("keeps the page's local storage across a restart", async () => {
