@@ -13,6 +13,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <fstream>
 #include <functional>
 
 #include "command_fixture.h"
@@ -184,6 +185,54 @@ TEST_F(FullDiskTest, ConnectKeepsTheRoomForTheAdapterItMovesTo) {
     const auto restored = disconnect_command(app_, context_);
     ASSERT_TRUE(restored) << restored.error();
     EXPECT_EQ(servers_of(kWifi), std::nullopt);
+}
+
+// Content of state.json that is no state reads as no record at all: the way back takes the
+// service's servers off the adapter as it does without a record, and the damaged bytes, which may
+// hold the record, are kept beside state.json with the room the restore gave back.
+TEST_F(FullDiskTest, ADamagedStateOnAFullDiskNeverBlocksTheWayBack) {
+    for (const auto& way : ways_back()) {
+        SCOPED_TRACE(way.name);
+        empty_disk();
+        fs::remove(data_dir_ / state::kDamagedStateFile);
+        const auto connected = connect();
+        ASSERT_TRUE(connected) << connected.error();
+        const auto whole = state_bytes();
+        const auto damaged = whole.substr(0, whole.size() / 2);
+        std::ofstream(data_dir_ / "state.json", std::ios::binary | std::ios::trunc) << damaged;
+        fill_disk();
+
+        EXPECT_EQ(way.run(), std::nullopt);
+        EXPECT_EQ(servers_of(kEthernet), std::nullopt);
+        EXPECT_EQ(read_file(data_dir_ / state::kDamagedStateFile), damaged);
+        EXPECT_EQ(read_state(), state::AppState{});
+        EXPECT_TRUE(exchange_files().empty());
+    }
+}
+
+// Damaged content larger than the room the restore gives back cannot be kept elsewhere: the
+// adapter is still put back, and nothing replaces state.json.
+TEST_F(FullDiskTest, DamagedBytesThatNoCopyFitsStayInStateJson) {
+    const auto ways = ways_back();
+    // What each way reports: disconnect the save it could not make, the check nothing.
+    const std::optional<std::string> reported[] = {"خطای فایل: No space left on device",
+                                                   std::nullopt};
+    for (std::size_t i = 0; i < ways.size(); ++i) {
+        SCOPED_TRACE(ways[i].name);
+        empty_disk();
+        fs::remove(data_dir_ / "state.json");
+        const auto connected = connect();
+        ASSERT_TRUE(connected) << connected.error();
+        const std::string damaged(4 * kReservedBytes, 'x');
+        std::ofstream(data_dir_ / "state.json", std::ios::binary | std::ios::trunc) << damaged;
+        fill_disk();
+
+        EXPECT_EQ(ways[i].run(), reported[i]);
+        EXPECT_EQ(servers_of(kEthernet), std::nullopt);
+        EXPECT_EQ(state_bytes(), damaged);
+        EXPECT_FALSE(fs::exists(data_dir_ / state::kDamagedStateFile));
+        EXPECT_TRUE(exchange_files().empty());
+    }
 }
 
 TEST_F(FullDiskTest, ConnectOnAFullDiskStopsBeforeThePrompt) {
