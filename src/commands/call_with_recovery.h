@@ -41,10 +41,15 @@ Result<T, CallError> call_with_recovery(app::AppHandle& app, const AppContext& c
     } else {
         detail::clear_cooldown(context);
     }
-    auto result = recovery::retry_after_recovery<T>(
-        operation, [&] { return recover_dns_if_needed(app, context); });
-    if (automatic && !result &&
-        std::holds_alternative<CallError::RecoveryFailed>(result.error().kind)) {
+    // Only a check that tried a restore holds the next ones back: one that stopped before it
+    // showed no prompt, and the next may find what it needs.
+    bool tried_and_failed = false;
+    auto result = recovery::retry_after_recovery<T>(operation, [&] {
+        auto outcome = recover_dns_if_needed(app, context);
+        tried_and_failed = outcome.failed && !outcome.stopped_before_restore;
+        return outcome;
+    });
+    if (automatic && tried_and_failed) {
         detail::start_cooldown(context);
     }
     return result;

@@ -140,7 +140,7 @@ CommandResult connect_command(app::AppHandle& app, const AppContext& shared,
         return fail(std::move(kept.error()));
     }
     if (auto recorded_saved = state::save_state(context.data_dir, pending); !recorded_saved) {
-        return fail(recorded_saved.error().display_text());
+        return fail(dns_setting_write_failure_text(recorded_saved.error()));
     }
     // The request names the adapter recorded: the helper changes no other.
     auto applied = run_elevated_dns_op(context, elevation::ElevationOp::Apply, servers,
@@ -184,7 +184,7 @@ CommandResult connect_command(app::AppHandle& app, const AppContext& shared,
         if (kept != stored.applied) {
             restore_best_effort(context, kept);
         }
-        return fail(saved.error().display_text());
+        return fail(dns_setting_write_failure_text(saved.error()));
     }
     return to_json_value(*registered);
 }

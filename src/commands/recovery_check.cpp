@@ -55,6 +55,18 @@ void log_info(std::string_view message) {
     log::info(log::commands_target, message);
 }
 
+// state.json could not be read: no record is known, and of the service's resolvers only the
+// built-in ones. An adapter that carries none of those leaves nothing this check could mend; one
+// that carries one waits for the file, which may hold its record.
+RecoveryOutcome check_without_state(const AppContext& context, const state::StateError& error) {
+    const auto active = read_active_adapter_dns(context);
+    const auto built_in = known_dns_servers(state::AppState{});
+    if (!active || !dns::contains_any_server(active->current, built_in)) {
+        return {};
+    }
+    return {true, error.display_text(), true};
+}
+
 }  // namespace
 
 RecoveryOutcome recover_dns_if_needed(app::AppHandle& app, const AppContext& context) {
@@ -67,7 +79,7 @@ RecoveryOutcome recover_dns_if_needed(app::AppHandle& app, const AppContext& con
     std::lock_guard lock(*context.dns_lock);
     auto loaded = state::load_state(context.data_dir);
     if (!loaded) {
-        return {true, loaded.error().display_text()};
+        return check_without_state(context, loaded.error());
     }
     const auto state = std::move(*loaded);
     const auto known = known_dns_servers(state);

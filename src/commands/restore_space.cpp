@@ -27,11 +27,14 @@ bool holds_the_room(const fs::path& reserve) {
 }
 
 std::string text_of(const state::FileError& error) {
-    return error.no_space ? std::string(kNoSpaceForDnsSettingText)
-                          : state::StateError{error.description}.display_text();
+    return dns_setting_write_failure_text(state::StateError::of(error));
 }
 
 }  // namespace
+
+std::string dns_setting_write_failure_text(const state::StateError& error) {
+    return error.no_space ? std::string(kNoSpaceForDnsSettingText) : error.display_text();
+}
 
 Status<std::string> ensure_restore_space(const fs::path& data_dir) {
     const fs::path reserve = data_dir / kRestoreSpaceFile;

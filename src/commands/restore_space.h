@@ -9,6 +9,7 @@
 #include <string>
 
 #include "common/result.h"
+#include "state/state_error.h"
 
 namespace veldrix::commands {
 
@@ -19,6 +20,10 @@ inline constexpr char kNoSpaceForDnsSettingText[] =
     "فضای دیسک برای ذخیره"
     "\xE2\x80\x8C"
     "سازی تنظیم DNS کافی نیست. کمی فضا آزاد کنید و دوباره تلاش کنید.";
+
+// What connect tells the user when a file of the data folder could not be written: the text above
+// when the disk had no room, else the file error.
+std::string dns_setting_write_failure_text(const state::StateError& error);
 
 // Makes the file when it is missing, shorter than the room it keeps or no plain file (a link is
 // replaced, never followed); creates the data folder when needed. The error is the text for the

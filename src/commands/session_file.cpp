@@ -42,7 +42,7 @@ Status<state::StateError> save_session(const std::filesystem::path& data_dir,
     auto written = state::write_file_atomically(data_dir / kSessionFileName,
                                                 json::write_pretty(to_json_value(user)));
     if (!written) {
-        return fail(state::StateError{std::move(written.error().description)});
+        return fail(state::StateError::of(written.error()));
     }
     return {};
 }

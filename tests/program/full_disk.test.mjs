@@ -1,10 +1,19 @@
 // The way back needs no free space: the real program keeps its data folder on a small tmpfs, in a
 // mount namespace of its own (scripts/with-private-mounts.sh) that the test reaches through
 // /proc/<pid>/root. Connected, the disk is filled to its last byte; a disconnect still gives the
-// simulated Ethernet adapter its own setting back.
+// simulated Ethernet adapter its own setting back, also when state.json was damaged meanwhile.
 
 import assert from "node:assert/strict";
-import { closeSync, openSync, readFileSync, statfsSync, writeSync } from "node:fs";
+import {
+  closeSync,
+  openSync,
+  readFileSync,
+  rmSync,
+  statfsSync,
+  truncateSync,
+  writeFileSync,
+  writeSync,
+} from "node:fs";
 import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
 
@@ -15,6 +24,7 @@ import {
   killProgram,
   repoRoot,
   serviceServers as SERVICE_SERVERS,
+  simulatedEthernet,
   simulatedEthernetServers,
   signedInOnSimulatedNetwork,
   simulatedNetwork as NETWORK,
@@ -66,6 +76,8 @@ describe("the way back on a disk without a free byte", { timeout: 120000 }, () =
   let page;
 
   const call = (name, args = {}) => callBridge(page, name, args);
+  // The data folder as the program sees it, on its small disk.
+  const onDisk = (name) => join(`/proc/${program.pid}/root`, dataFolder(environment.env), name);
 
   before(async () => {
     ({ setting, environment, networkFile } = await signedInOnSimulatedNetwork());
@@ -83,10 +95,36 @@ describe("the way back on a disk without a free byte", { timeout: 120000 }, () =
     assert.equal(connected.ok, true, JSON.stringify(connected));
     assert.equal(simulatedEthernetServers(networkFile), SERVICE_SERVERS.join(","));
 
-    fillToTheLastByte(join(`/proc/${program.pid}/root`, dataFolder(environment.env)));
+    fillToTheLastByte(onDisk(""));
 
     assert.deepEqual(await call("disconnect"), { ok: true, value: null });
     assert.deepEqual(JSON.parse(readFileSync(networkFile, "utf8")), NETWORK);
+    assert.deepEqual(await call("app_state"), {
+      ok: true,
+      value: { connected: false, applied_adapter: null, servers: [] },
+    });
+  });
+
+  // The record is in the damaged bytes, so the way back takes the service's servers off as it does
+  // without one: the adapter was automatic before the connect, and is again.
+  it("a damaged state.json on a full disk: disconnect still puts the setting back and keeps the bytes", async () => {
+    rmSync(onDisk("filler"), { force: true });
+    const automatic = structuredClone(NETWORK);
+    automatic.adapters.find((a) => a.guid === simulatedEthernet).name_servers = null;
+    writeFileSync(networkFile, `${JSON.stringify(automatic, null, 2)}\n`);
+    const connected = await call("connect", { ip: null, previousIps: [] });
+    assert.equal(connected.ok, true, JSON.stringify(connected));
+    assert.equal(simulatedEthernetServers(networkFile), SERVICE_SERVERS.join(","));
+
+    fillToTheLastByte(onDisk(""));
+    // Cut in half where it lies, which takes no room.
+    const whole = readFileSync(onDisk("state.json"));
+    const damaged = whole.subarray(0, Math.floor(whole.length / 2));
+    truncateSync(onDisk("state.json"), damaged.length);
+
+    assert.deepEqual(await call("disconnect"), { ok: true, value: null });
+    assert.deepEqual(JSON.parse(readFileSync(networkFile, "utf8")), automatic);
+    assert.deepEqual(readFileSync(onDisk("state.json.damaged")), damaged);
     assert.deepEqual(await call("app_state"), {
       ok: true,
       value: { connected: false, applied_adapter: null, servers: [] },

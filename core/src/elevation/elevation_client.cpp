@@ -17,6 +17,10 @@ void remove_quietly(const std::filesystem::path& path) {
     std::filesystem::remove(path, ignored);
 }
 
+// One allocation unit of the common disks, above any result the helper writes: where its result
+// found no room, a file of this size finds none either.
+constexpr std::size_t kResultFileBound = 4096;
+
 ElevationResult failed_result(std::string error) {
     return {false, std::move(error), std::nullopt};
 }
@@ -76,10 +80,13 @@ Result<ElevationResult, dns::DnsError> run_elevated(const std::filesystem::path&
         return fail(dns::DnsError::access_denied());
     }
     std::optional<ElevationResult> result = read_elevation_result(request.result_path);
+    // Asked while the request still takes its room, as it did while the helper ran.
+    const bool no_room = !result && state::has_no_room_for(request_path, kResultFileBound);
     remove_quietly(request.result_path);
     remove_quietly(request_path);
     if (!result) {
-        return failed_result("نتیجه helper خوانده نشد");
+        return failed_result(no_room ? dns::display_text(dns::DnsError::no_space({}))
+                                     : std::string("نتیجه helper خوانده نشد"));
     }
     if (*exit_code != 0 && result->ok) {
         return failed_result("helper با کد " + std::to_string(*exit_code) + " خارج شد");

@@ -40,9 +40,11 @@ std::optional<ElevationResult> read_elevation_result(const std::filesystem::path
 // Starts the helper on the written request and waits for it without a time limit. The result is
 // read from the request's result_path as built here, never from what the request file says by
 // then. After the helper ran, the result and request files are removed; a missing or unreadable
-// result is ok false "نتیجه helper خوانده نشد", and an ok result with a non-zero exit code is ok
-// false "helper با کد <code> خارج شد". A declined prompt or the helper's exit code 1223 is
-// AccessDenied; these and the launcher's other failures leave both files in place.
+// result is ok false "نتیجه helper خوانده نشد", or the text of a NoSpace DnsError when the folder
+// has no room left for one (the helper's exit code does not tell), and an ok result with a
+// non-zero exit code is ok false "helper با کد <code> خارج شد". A declined prompt or the helper's
+// exit code 1223 is AccessDenied; these and the launcher's other failures leave both files in
+// place.
 Result<ElevationResult, dns::DnsError> run_elevated(
     const std::filesystem::path& executable, const std::filesystem::path& request_path,
     const ElevationRequest& request, std::string_view request_sha256,

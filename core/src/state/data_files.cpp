@@ -67,4 +67,13 @@ Status<FileError> write_file_atomically(const std::filesystem::path& path, std::
     return {};
 }
 
+bool has_no_room_for(const std::filesystem::path& path, std::size_t bytes) {
+    const std::filesystem::path trial = temporary_path(path);
+    if (auto written = write_new_file_flushed(trial, std::string(bytes, '\0')); !written) {
+        return written.error().no_space;
+    }
+    remove_file(trial);
+    return false;
+}
+
 }  // namespace veldrix::state

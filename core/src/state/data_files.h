@@ -58,6 +58,11 @@ std::optional<std::string> temporary_name_target(std::string_view name);
 // The folder must exist. On failure `path` keeps its old content and no new file is left behind.
 Status<FileError> write_file_atomically(const std::filesystem::path& path, std::string_view bytes);
 
+// Whether the disk, as it is now, has no room for a new file of `bytes` bytes beside `path`: a
+// trial write of one, removed at once, named as write_file_atomically names its new file for
+// `path` (what a killed run leaves is removed as such a file).
+bool has_no_room_for(const std::filesystem::path& path, std::size_t bytes);
+
 // Best effort; a missing file is no error.
 void remove_file(const std::filesystem::path& path);
 

@@ -218,11 +218,16 @@ TEST_F(LoadStateFolder, ContentThatIsNoStateIsKeptBesideItBeforeAnythingSavesOve
     EXPECT_EQ(load_state(data_folder()).value(), AppState{});
     EXPECT_EQ(bytes_of(kDamagedStateFile), "[1, 2");
 
-    // Where no copy can be kept, the damaged file must not be saved over either.
+    // Where no copy can be kept, the content still reads as the default state (the way back needs
+    // no room), and no save replaces it until a copy can be kept.
     std::filesystem::remove(data_folder() / kDamagedStateFile);
     std::filesystem::create_directories(data_folder() / kDamagedStateFile / "inside");
-    EXPECT_FALSE(load_state(data_folder()));
+    EXPECT_EQ(load_state(data_folder()).value(), AppState{});
+    EXPECT_FALSE(save_state(data_folder(), connected_state()));
     EXPECT_EQ(bytes_of("state.json"), "[1, 2");
+    std::filesystem::remove_all(data_folder() / kDamagedStateFile);
+    ASSERT_TRUE(save_state(data_folder(), connected_state()));
+    EXPECT_EQ(bytes_of(kDamagedStateFile), "[1, 2");
 }
 
 }  // namespace

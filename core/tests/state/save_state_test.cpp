@@ -192,6 +192,39 @@ TEST_F(SaveStateFiles, LeftoverTemporaryCopiesChangeNothing) {
     EXPECT_EQ(bytes_of("state.json.tmp"), R"({"connected": true, "serv)");
 }
 
+// A save ends the bytes of the file it replaces: whatever no load has kept yet is kept first, and
+// where that cannot be done the save fails and state.json stays as it was.
+TEST_F(SaveStateFiles, NeverEndsBytesThatAreKeptNowhereElse) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+        bool copy_blocked;
+        bool saved;
+    };
+    const std::string damaged = R"({"connected": true, "applied": {"guid": "{G}", "friendly_na)";
+    const Case cases[] = {
+        {"content that is no state", damaged, false, true},
+        {"content that is no state, its copy refused", damaged, true, false},
+        {"a file too large to be read", std::string(kMaxDataFileBytes + 1, ' '), false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(data_folder());
+        put("state.json", c.bytes);
+        if (c.copy_blocked) {
+            std::filesystem::create_directories(data_folder() / kDamagedStateFile / "inside");
+        }
+        EXPECT_EQ(save_state(data_folder(), numbered(1)).ok(), c.saved);
+        if (c.saved) {
+            EXPECT_EQ(load_state(data_folder()).value(), numbered(1));
+            EXPECT_EQ(bytes_of(kDamagedStateFile), c.bytes);
+        } else {
+            const auto left = read_file(data_folder() / "state.json", 2 * kMaxDataFileBytes);
+            EXPECT_TRUE(left && *left == c.bytes) << "state.json was replaced";
+        }
+    }
+}
+
 // Readers of state.json run without the writers' lock: they see the old or the new content, and a
 // save never fails because a reader holds the file.
 TEST_F(SaveStateFiles, SavesWhileOthersReadAlwaysSucceedAndReadersSeeWholeStates) {

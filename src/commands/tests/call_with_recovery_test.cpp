@@ -113,6 +113,29 @@ TEST_F(CallWithRecoveryTest, NothingToRestoreIsOffline) {
     EXPECT_EQ(log_lines().size(), 1u);
 }
 
+// A check that stopped at a state.json it could not read showed no prompt: the first check once
+// the file can be read puts the setting back.
+TEST_F(CallWithRecoveryTest, ACheckThatCouldNotReadTheStateStartsNoCoolDown) {
+    std::filesystem::create_symlink("state.json", data_dir_ / "state.json");
+    const auto stopped = call(true);
+    ASSERT_FALSE(stopped);
+    EXPECT_EQ(
+        stopped.error(),
+        (CallError{CallError::RecoveryFailed{"خطای فایل: Too many levels of symbolic links"}}));
+    EXPECT_EQ(system_->helper_starts, 0);
+    EXPECT_EQ(mark(), std::nullopt);
+
+    std::filesystem::remove(data_dir_ / "state.json");
+    state::AppState connected;
+    connected.connected = true;
+    connected.applied = dns::AdapterDns{kEthernet.guid, "Ethernet", "192.168.1.1"};
+    connected.servers = {kResolver1};
+    write_state(connected);
+    (void)call(true);
+    EXPECT_EQ(system_->helper_starts, 1);
+    EXPECT_EQ(servers_of(kEthernet), "192.168.1.1");
+}
+
 TEST_F(CallWithRecoveryTest, ABrokenCoolDownLockNeverFailsACall) {
     EXPECT_THROW(context_.recovery_cooldown->with([](auto&) { throw std::runtime_error("x"); }),
                  std::runtime_error);

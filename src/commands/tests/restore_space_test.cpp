@@ -13,7 +13,9 @@
 
 #include <cerrno>
 #include <cstring>
+#include <fstream>
 #include <functional>
+#include <utility>
 
 #include "command_fixture.h"
 #include "connect_command.h"
@@ -36,6 +38,8 @@ const std::string kServiceList = kResolver1 + "," + kResolver2;
 constexpr char kRestoreNoSpaceText[] =
     "دیسک پر است و DNS قبلی بازگردانده نشد. کمی فضا آزاد کنید و دوباره تلاش کنید.";
 constexpr std::uintmax_t kReservedBytes = 64 * 1024;
+// What a file of the exchange with the helper that found no room reads as.
+constexpr char kExchangeNoSpaceText[] = "دیسک پر است. کمی فضا آزاد کنید و دوباره تلاش کنید.";
 
 std::string mount_namespace(const char* process) {
     std::error_code error;
@@ -80,6 +84,16 @@ protected:
         struct statvfs disk {};
         ASSERT_EQ(::statvfs(data_dir_.c_str(), &disk), 0);
         ASSERT_EQ(disk.f_bavail, 0u);
+    }
+
+    // Fills the disk, then gives back `room` bytes of it.
+    void leave_room(std::uintmax_t room) {
+        fill_disk();
+        const auto filler = data_dir_ / ("filler-" + std::to_string(fillers_));
+        fs::resize_file(filler, fs::file_size(filler) - room);
+        struct statvfs disk {};
+        ASSERT_EQ(::statvfs(data_dir_.c_str(), &disk), 0);
+        ASSERT_EQ(disk.f_bavail * disk.f_frsize, room);
     }
 
     void empty_disk() {
@@ -184,6 +198,108 @@ TEST_F(FullDiskTest, ConnectKeepsTheRoomForTheAdapterItMovesTo) {
     const auto restored = disconnect_command(app_, context_);
     ASSERT_TRUE(restored) << restored.error();
     EXPECT_EQ(servers_of(kWifi), std::nullopt);
+}
+
+// Content of state.json that is no state reads as no record at all: the way back takes the
+// service's servers off the adapter as it does without a record, and the damaged bytes, which may
+// hold the record, are kept beside state.json with the room the restore gave back.
+TEST_F(FullDiskTest, ADamagedStateOnAFullDiskNeverBlocksTheWayBack) {
+    for (const auto& way : ways_back()) {
+        SCOPED_TRACE(way.name);
+        empty_disk();
+        fs::remove(data_dir_ / state::kDamagedStateFile);
+        const auto connected = connect();
+        ASSERT_TRUE(connected) << connected.error();
+        const auto whole = state_bytes();
+        const auto damaged = whole.substr(0, whole.size() / 2);
+        std::ofstream(data_dir_ / "state.json", std::ios::binary | std::ios::trunc) << damaged;
+        fill_disk();
+
+        EXPECT_EQ(way.run(), std::nullopt);
+        EXPECT_EQ(servers_of(kEthernet), std::nullopt);
+        EXPECT_EQ(read_file(data_dir_ / state::kDamagedStateFile), damaged);
+        EXPECT_EQ(read_state(), state::AppState{});
+        EXPECT_TRUE(exchange_files().empty());
+    }
+}
+
+// Damaged content larger than the room the restore gives back cannot be kept elsewhere: the
+// adapter is still put back, and nothing replaces state.json.
+TEST_F(FullDiskTest, DamagedBytesThatNoCopyFitsStayInStateJson) {
+    const auto ways = ways_back();
+    // What each way reports: disconnect the save it could not make, the check nothing.
+    const std::optional<std::string> reported[] = {"خطای فایل: No space left on device",
+                                                   std::nullopt};
+    for (std::size_t i = 0; i < ways.size(); ++i) {
+        SCOPED_TRACE(ways[i].name);
+        empty_disk();
+        fs::remove(data_dir_ / "state.json");
+        const auto connected = connect();
+        ASSERT_TRUE(connected) << connected.error();
+        const std::string damaged(4 * kReservedBytes, 'x');
+        std::ofstream(data_dir_ / "state.json", std::ios::binary | std::ios::trunc) << damaged;
+        fill_disk();
+
+        EXPECT_EQ(ways[i].run(), reported[i]);
+        EXPECT_EQ(servers_of(kEthernet), std::nullopt);
+        EXPECT_EQ(state_bytes(), damaged);
+        EXPECT_FALSE(fs::exists(data_dir_ / state::kDamagedStateFile));
+        EXPECT_TRUE(exchange_files().empty());
+    }
+}
+
+// Whichever of its writes finds the disk full (the room, the record before the helper, the
+// request, the helper's result, state.json after it), connect says that the disk is full and
+// leaves the adapter as it was: its own files in the words of the DNS setting, those of the
+// exchange with the helper in the words of the exchange. From the start, and connected already
+// (the room kept).
+TEST_F(FullDiskTest, ConnectWithLittleRoomSaysTheDiskIsFull) {
+    for (const bool connected_before : {false, true}) {
+        bool connected_once = false;
+        for (std::uintmax_t room = 0; room <= 2 * kReservedBytes; room += 4096) {
+            SCOPED_TRACE((connected_before ? "connected, room " : "room ") + std::to_string(room));
+            empty_disk();
+            for (const char* name : {"state.json", "restore-space.reserve"}) {
+                fs::remove(data_dir_ / name);
+            }
+            set_servers(kEthernet, "192.168.1.1");
+            if (connected_before) {
+                ASSERT_TRUE(connect());
+            }
+            const auto before = servers_of(kEthernet);
+            leave_room(room);
+
+            const auto result = connect();
+            if (result) {
+                connected_once = true;
+                EXPECT_EQ(servers_of(kEthernet), kServiceList);
+            } else {
+                EXPECT_TRUE(result.error() == kNoSpaceForDnsSettingText ||
+                            result.error() == kExchangeNoSpaceText)
+                    << result.error();
+                EXPECT_EQ(servers_of(kEthernet), before);
+            }
+            EXPECT_TRUE(exchange_files().empty());
+        }
+        EXPECT_TRUE(connected_once) << "the room reached was never enough";
+    }
+}
+
+// The disk fills up once the helper has applied: the save that would record the connection finds
+// no room, the adapter goes back to its own setting, and connect says that the disk is full.
+TEST_F(FullDiskTest, ConnectWhoseLastSaveFindsTheDiskFullSaysSo) {
+    bool filled = false;
+    // Read for the time of the connection, right before that save.
+    system_->on_wall_now = [&] {
+        if (!std::exchange(filled, true)) {
+            fill_disk();
+        }
+    };
+    const auto result = connect();
+    ASSERT_TRUE(filled);
+    ASSERT_FALSE(result);
+    EXPECT_EQ(result.error(), kNoSpaceForDnsSettingText);
+    EXPECT_EQ(servers_of(kEthernet), "192.168.1.1");
 }
 
 TEST_F(FullDiskTest, ConnectOnAFullDiskStopsBeforeThePrompt) {

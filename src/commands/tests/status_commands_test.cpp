@@ -80,6 +80,35 @@ TEST_F(StatusCommandsTest, StatusIsNotHeldBackByTheCoolDown) {
     EXPECT_EQ(detail::cooldown_mark(context_), std::nullopt);
 }
 
+// With state.json unreadable only the built-in resolvers are known. An adapter that carries none
+// of them leaves the recovery check nothing to mend: offline, status reports the network, not the
+// file. One that carries one may have its record in the file, and the check says why it waits.
+TEST_F(StatusCommandsTest, OfflineWithAnUnreadableStateStatusReportsTheNetwork) {
+    std::filesystem::create_symlink("state.json", data_dir_ / "state.json");
+    use_service(testing::kUnreachableBase);
+    const std::string network_text = api::ApiError{api::ApiError::Network{}}.display_text();
+    const std::string file_text = "خطای فایل: Too many levels of symbolic links";
+    const struct {
+        const char* name;
+        std::optional<std::string> servers;
+        std::string error;
+    } cases[] = {
+        {"the user's own", "192.168.1.1", network_text},
+        {"automatic", std::nullopt, network_text},
+        {"a resolver only state.json knew", "198.51.100.77", network_text},
+        {"a built-in resolver", kResolver1, file_text},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        set_servers(kEthernet, c.servers);
+        const auto result = status_command(app_, context_);
+        ASSERT_FALSE(result);
+        EXPECT_EQ(result.error(), c.error);
+        EXPECT_EQ(servers_of(kEthernet), c.servers);
+    }
+    EXPECT_EQ(system_->helper_starts, 0);
+}
+
 TEST_F(StatusCommandsTest, HealthIsTrueOnlyWhenThePingIsAnswered) {
     EXPECT_TRUE(health());
 
