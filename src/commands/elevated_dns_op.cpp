@@ -4,7 +4,9 @@
 
 #include "common/uuid.h"
 #include "elevation/elevation_client.h"
+#include "elevation/helper_run_lock.h"
 #include "restore_space.h"
+#include "state/state_error.h"
 
 namespace veldrix::commands {
 
@@ -27,6 +29,10 @@ bool helper_started(const dns::DnsError& error) {
 Result<elevation::ElevationResult, ElevatedOpFailure> run_helper(
     const AppContext& context, elevation::ElevationOp op, std::vector<std::string> servers,
     std::optional<dns::AdapterDns> snapshot, const std::string& refusal_text) {
+    // The helper only opens its lock: whatever blocks the lock's name is for the program to clear.
+    if (auto lock_file = elevation::HelperRunLock::make_file(context.data_dir); !lock_file) {
+        return fail(not_started(state::StateError{std::move(lock_file).error()}.display_text()));
+    }
     const auto request = elevation::build_elevation_request(
         context.data_dir, op, std::move(servers), std::move(snapshot));
     // A fresh name each time: two operations never share a request file.

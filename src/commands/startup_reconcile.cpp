@@ -39,6 +39,7 @@ void reconcile_state(const AppContext& context) {
     // need stays for a start after its end. Held to the end otherwise, so that a helper that starts
     // meanwhile waits and then finds its request gone.
     using elevation::HelperRunLock;
+    const auto lock_file = HelperRunLock::make_file(context.data_dir);
     const auto helper_lock = HelperRunLock::take(context.data_dir, HelperRunLock::Wait::No);
     if (!helper_lock) {
         if (helper_lock.error().held_elsewhere) {
@@ -46,7 +47,9 @@ void reconcile_state(const AppContext& context) {
             return;
         }
         // A lock nobody can take keeps every helper from acting, so none runs now.
-        log::warn(log::commands_target, "the DNS helper's lock: " + helper_lock.error().text);
+        log::warn(
+            log::commands_target,
+            "the DNS helper's lock: " + (lock_file ? helper_lock.error().text : lock_file.error()));
     }
     auto loaded = state::load_state(context.data_dir);
     if (!loaded) {

@@ -8,6 +8,8 @@
 
 namespace veldrix::commands {
 
+// What stands at the name of the helpers' run lock and cannot be that lock is moved aside first
+// (HelperRunLock::make_file).
 // Nothing at all while a helper holds the data folder's run lock (HelperRunLock): it may still
 // change an adapter and report it. Otherwise the lock is held to the end. First what killed runs
 // left: the applies reported in leftover result files join state.json (one whose request is gone

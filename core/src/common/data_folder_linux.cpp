@@ -1,4 +1,3 @@
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -6,6 +5,7 @@
 #include <cstring>
 
 #include "common/data_folder.h"
+#include "common/plain_folder.h"
 #include "common/platform.h"
 #include "common/xdg_folders.h"
 
@@ -34,22 +34,19 @@ Status<std::string> create_private_folder(const fs::path& folder) {
     }
     // Checked and tightened through one descriptor, so the folder cannot be swapped in between. A
     // link in its place is refused, as the elevated helper refuses to write through one.
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) {
-        return fail(std::string(std::strerror(errno)));
+    auto opened = open_plain_folder(folder);
+    if (!opened) {
+        return fail(std::move(opened).error());
     }
     struct stat info {};
-    std::string problem;
-    if (::fstat(fd, &info) != 0) {
-        problem = std::strerror(errno);
-    } else if (info.st_uid != ::geteuid()) {
-        problem = "the folder belongs to another user";
-    } else if ((info.st_mode & 077) != 0 && ::fchmod(fd, 0700) != 0) {
-        problem = std::strerror(errno);
+    if (::fstat(opened->get(), &info) != 0) {
+        return fail(std::string(std::strerror(errno)));
     }
-    ::close(fd);
-    if (!problem.empty()) {
-        return fail(std::move(problem));
+    if (info.st_uid != ::geteuid()) {
+        return fail(std::string("the folder belongs to another user"));
+    }
+    if ((info.st_mode & 077) != 0 && ::fchmod(opened->get(), 0700) != 0) {
+        return fail(std::string(std::strerror(errno)));
     }
     return {};
 }

@@ -1,6 +1,7 @@
 #include <system_error>
 
 #include "common/data_folder.h"
+#include "common/plain_folder.h"
 #include "common/platform.h"
 
 namespace veldrix {
@@ -17,6 +18,11 @@ Status<std::string> create_private_folder(const std::filesystem::path& folder) {
     std::filesystem::create_directories(folder, error);
     if (error) {
         return fail(error.message());
+    }
+    // A junction or a link in its place is refused, as the elevated helper refuses to write
+    // through one.
+    if (auto opened = open_plain_folder(folder); !opened) {
+        return fail(std::move(opened).error());
     }
     return {};
 }

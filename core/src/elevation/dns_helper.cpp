@@ -48,9 +48,9 @@ ElevationResult perform_elevation_request(const ElevationRequest& request,
 }
 
 int run_dns_helper(const HelperArgs& args, dns::DnsBackend& backend) {
-    // The lock lives in the request's folder; a relative path would put it wherever the helper
-    // happened to start.
-    if (!args.request_path.is_absolute()) {
+    // The lock lives in the request's folder: only in one that holds a request as the program
+    // writes it, never wherever a relative path or any other file would put it.
+    if (!request_path_acceptable(args.request_path)) {
         return kHelperRefused;
     }
     // Held until the helper ends: meanwhile a start-up of the application leaves the record and

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "common/owned_file.h"
+#include "common/plain_folder.h"
 #include "elevation/exchange_files.h"
 
 namespace veldrix::elevation {
@@ -46,19 +47,17 @@ Status<std::string> NewExchangeFile::write(std::string_view bytes) && {
 }
 
 Result<NewExchangeFile, std::string> create_exchange_file(const fs::path& path) {
-    const fs::path folder = path.parent_path();
-    OwnedDescriptor directory(
-        ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    if (directory.get() < 0) {
-        return fail(failure(errno));
+    auto directory = open_plain_folder(path.parent_path());
+    if (!directory) {
+        return fail(std::move(directory).error());
     }
     // Relative to the folder opened above: a folder swapped for a link afterwards does not count.
-    OwnedDescriptor file(::openat(directory.get(), path.filename().c_str(),
+    OwnedDescriptor file(::openat(directory->get(), path.filename().c_str(),
                                   O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
     if (file.get() < 0) {
         return fail(failure(errno));
     }
-    return NewExchangeFile(path, std::move(directory), std::move(file));
+    return NewExchangeFile(path, std::move(*directory), std::move(file));
 }
 
 }  // namespace veldrix::elevation

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "common/owned_file.h"
+#include "common/plain_folder.h"
 #include "common/platform.h"
 #include "elevation/exchange_files.h"
 
@@ -49,22 +50,10 @@ Status<std::string> NewExchangeFile::write(std::string_view bytes) && {
 }
 
 Result<NewExchangeFile, std::string> create_exchange_file(const fs::path& path) {
-    const fs::path folder = path.parent_path();
-    // Held open without delete sharing while the file is made, so the folder cannot be renamed
-    // away and replaced by a junction in between.
-    OwnedHandle directory(CreateFileW(
-        folder.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-        OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
-    if (!directory.valid()) {
-        return fail(failure(GetLastError()));
-    }
-    BY_HANDLE_FILE_INFORMATION info{};
-    if (!GetFileInformationByHandle(directory.get(), &info)) {
-        return fail(failure(GetLastError()));
-    }
-    if ((info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 ||
-        (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
-        return fail(std::string("not a plain folder"));
+    // Held open while the file is made, so the folder cannot be replaced by a junction meanwhile.
+    const auto directory = open_plain_folder(path.parent_path());
+    if (!directory) {
+        return fail(directory.error());
     }
     // CREATE_NEW fails on any existing name, a link included; the flag keeps a reparse point that
     // appears at the name from being followed.

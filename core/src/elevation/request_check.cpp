@@ -7,6 +7,8 @@
 #include "common/uuid.h"
 #include "dns/dns_control.h"
 #include "dns/ip_address.h"
+#include "elevation/leftover_exchange_files.h"
+#include "state/data_files.h"
 
 namespace veldrix::elevation {
 namespace {
@@ -42,6 +44,13 @@ bool apply_servers_acceptable(const std::vector<std::string>& servers) {
         }
     }
     return true;
+}
+
+bool request_path_acceptable(const std::filesystem::path& request_path) {
+    return request_path.is_absolute() &&
+           is_request_file_name(platform::path_to_utf8(request_path.filename())) &&
+           state::entry_kind(request_path) == state::EntryKind::RegularFile &&
+           state::entry_kind(request_path.parent_path()) == state::EntryKind::Folder;
 }
 
 Status<dns::DnsError> validate_elevation_request(const ElevationRequest& request,

@@ -26,6 +26,13 @@ inline constexpr char kNoApplyAdapterText[] = "snapshot برای اعمال DNS 
 // or IPv6 address apart from white space around it, and there are at most kMaxServers of them.
 bool apply_servers_acceptable(const std::vector<std::string>& servers);
 
+// Whether the helper may make its lock beside the request file and read it: an absolute path to a
+// regular file (no link) named as the program names its requests ("op-*.json"), directly in a
+// folder that is no link. Looks at the entries alone, never at the content: the helper reads the
+// request only once it holds the lock. Elevated, the helper must make nothing in a folder that
+// the program did not give it.
+bool request_path_acceptable(const std::filesystem::path& request_path);
+
 // Fails with Internal:
 // - "nonce نامعتبر است" when the request's nonce is not byte for byte the command line's;
 // - "مسیر نتیجه نامعتبر است" unless both paths are absolute and the result path is

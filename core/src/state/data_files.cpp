@@ -1,6 +1,7 @@
 #include "state/data_files.h"
 
 #include "common/data_folder.h"
+#include "common/plain_folder.h"
 #include "common/platform.h"
 #include "common/uuid.h"
 
@@ -8,6 +9,7 @@ namespace veldrix::state {
 namespace {
 
 constexpr std::string_view kTemporaryExtension = ".tmp";
+constexpr std::string_view kMovedAsideExtension = ".moved";
 constexpr std::size_t kUuidLength = 36;
 
 }  // namespace
@@ -24,6 +26,13 @@ std::filesystem::path temporary_path(const std::filesystem::path& path) {
     name += "." + uuid_v4();
     name += path.extension();
     name += kTemporaryExtension;
+    return path.parent_path() / name;
+}
+
+std::filesystem::path moved_aside_path(const std::filesystem::path& path) {
+    std::filesystem::path name = path.filename();
+    name += "." + uuid_v4();
+    name += kMovedAsideExtension;
     return path.parent_path() / name;
 }
 
@@ -56,6 +65,10 @@ std::optional<std::string> temporary_name_target(std::string_view name) {
 }
 
 Status<FileError> write_file_atomically(const std::filesystem::path& path, std::string_view bytes) {
+    if (auto folder = open_plain_folder(path.has_parent_path() ? path.parent_path() : ".");
+        !folder) {
+        return fail(FileError{std::move(folder).error()});
+    }
     const std::filesystem::path temporary = temporary_path(path);
     if (auto written = write_new_file_flushed(temporary, bytes); !written) {
         return written;

@@ -55,13 +55,30 @@ std::optional<std::string> temporary_name_target(std::string_view name);
 
 // Writes the bytes to a new file at temporary_path(path) and renames that over `path`: readers
 // find the old or the new content, never a part, and a link at `path` is replaced, never followed.
-// The folder must exist. On failure `path` keeps its old content and no new file is left behind.
+// The folder must exist and be no link (open_plain_folder): a linked folder is refused, so that
+// nothing of the program's is made wherever it points. On failure `path` keeps its old content and
+// no new file is left behind.
 Status<FileError> write_file_atomically(const std::filesystem::path& path, std::string_view bytes);
 
 // Whether the disk, as it is now, has no room for a new file of `bytes` bytes beside `path`: a
 // trial write of one, removed at once, named as write_file_atomically names its new file for
 // `path` (what a killed run leaves is removed as such a file).
 bool has_no_room_for(const std::filesystem::path& path, std::size_t bytes);
+
+// What stands at a path itself, a link never followed: a link, a pipe, a device or a socket
+// (Windows: any reparse point, a junction included) is Other. Missing when nothing is there nor a
+// folder on the way to it; what cannot be looked at is Other.
+enum class EntryKind { Missing, RegularFile, Folder, Other };
+EntryKind entry_kind(const std::filesystem::path& path);
+
+// Where move_aside puts what stood at `path`: beside it, "<name>.<uuid v4>.moved", a name of its
+// own every time, which no clean-up of the program's takes for one of its files.
+std::filesystem::path moved_aside_path(const std::filesystem::path& path);
+
+// Renames what stands at `path`, a link itself and never what it points to, to
+// moved_aside_path(path), replacing nothing: whatever it held stays for the user, and the name is
+// free for a regular file. Gives the new path.
+Result<std::filesystem::path, FileError> move_aside(const std::filesystem::path& path);
 
 // Best effort; a missing file is no error.
 void remove_file(const std::filesystem::path& path);

@@ -114,4 +114,24 @@ void remove_file(const fs::path& path) {
     ::unlink(path.c_str());
 }
 
+EntryKind entry_kind(const fs::path& path) {
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0) {
+        return errno == ENOENT || errno == ENOTDIR ? EntryKind::Missing : EntryKind::Other;
+    }
+    if (S_ISREG(info.st_mode)) {
+        return EntryKind::RegularFile;
+    }
+    return S_ISDIR(info.st_mode) ? EntryKind::Folder : EntryKind::Other;
+}
+
+Result<fs::path, FileError> move_aside(const fs::path& path) {
+    fs::path aside = moved_aside_path(path);
+    // rename takes a link itself; the fresh name leaves nothing to replace.
+    if (::rename(path.c_str(), aside.c_str()) != 0) {
+        return fail(os_failure(errno));
+    }
+    return aside;
+}
+
 }  // namespace veldrix::state

@@ -140,4 +140,29 @@ void remove_file(const fs::path& path) {
     DeleteFileW(path.c_str());
 }
 
+EntryKind entry_kind(const fs::path& path) {
+    // The attributes of a reparse point are its own, not those of what it points to.
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+        const DWORD code = GetLastError();
+        return code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND ? EntryKind::Missing
+                                                                            : EntryKind::Other;
+    }
+    if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+        return EntryKind::Other;
+    }
+    return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? EntryKind::Folder
+                                                        : EntryKind::RegularFile;
+}
+
+Result<fs::path, FileError> move_aside(const fs::path& path) {
+    fs::path aside = moved_aside_path(path);
+    // Without MOVEFILE_REPLACE_EXISTING nothing is replaced. A reparse point is moved itself, and
+    // a folder can be moved, as beside it is on the same volume.
+    if (!MoveFileExW(path.c_str(), aside.c_str(), 0)) {
+        return fail(os_failure(GetLastError()));
+    }
+    return aside;
+}
+
 }  // namespace veldrix::state

@@ -13,7 +13,9 @@ namespace veldrix::state {
 inline constexpr char kDeviceIdFile[] = "device_id";
 
 // The stored identity, trimmed; a new lower-case version-4 UUID (written without a line end) when
-// the file is absent, unreadable, not UTF-8 or blank.
+// the file is absent, unreadable, not UTF-8 or blank. What stands at the name and cannot be
+// replaced by the new file (a folder) is moved aside (move_aside). A failure's description starts
+// with the file's name.
 Result<std::string, StoreError> load_or_create_device_id(const std::filesystem::path& data_folder);
 
 // COMPUTERNAME when it is set and valid Unicode, else "windows". Never fails.

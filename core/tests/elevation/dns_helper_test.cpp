@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <functional>
 #include <future>
 #include <optional>
 #include <string>
@@ -11,10 +12,12 @@
 
 #ifndef _WIN32
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include "lock_waiters.h"
 #endif
 
+#include "case_name.h"
 #include "common/sha256.h"
 #include "elevation/elevation_client.h"
 #include "elevation/helper_run_lock.h"
@@ -282,14 +285,99 @@ TEST_F(HelperRun, AnUnreadableRequestEndsWithExitCodeOne) {
     write_bytes(request_path_, "{\"op\": \"apply\"");
     args.request_sha256 = sha256_hex("{\"op\": \"apply\"");
     EXPECT_EQ(run_dns_helper(args, backend_), kHelperFailed);
-
-    args.request_path = root() / "missing.json";
-    EXPECT_EQ(run_dns_helper(args, backend_), kHelperFailed);
-
-    args.request_path = root();  // a folder
-    EXPECT_EQ(run_dns_helper(args, backend_), kHelperFailed);
     EXPECT_TRUE(backend_.calls.empty());
 }
+
+// A request path that the program would not have given: the helper refuses it before it makes its
+// lock, so that, elevated, it makes nothing in a folder of someone else's choosing.
+struct RefusedPath {
+    const char* name;
+    // From the request as the program wrote it in `folder`: the path the command line names
+    // instead, or nothing where this system cannot make the case.
+    std::function<std::optional<fs::path>(const fs::path& folder, const fs::path& request)> make;
+};
+
+void PrintTo(const RefusedPath& c, std::ostream* out) {
+    *out << c.name;
+}
+
+bool link_made(const fs::path& target, const fs::path& at) {
+    std::error_code refused;
+    fs::create_symlink(target, at, refused);
+    return !refused;
+}
+
+class RefusedRequestPath : public HelperRun, public ::testing::WithParamInterface<RefusedPath> {
+protected:
+    // Every lock file below the scratch folder, links not followed.
+    std::vector<fs::path> lock_files() const {
+        std::vector<fs::path> found;
+        for (const auto& entry : fs::recursive_directory_iterator(root())) {
+            if (entry.path().filename() == kHelperLockFileName) {
+                found.push_back(entry.path());
+            }
+        }
+        return found;
+    }
+};
+
+TEST_P(RefusedRequestPath, IsRefusedWithNothingMadeAnywhere) {
+    HelperArgs args = written(request(ElevationOp::Apply), ElevationOp::Apply);
+    const auto path = GetParam().make(root(), args.request_path);
+    if (!path) {
+        GTEST_SKIP() << "cannot make " << GetParam().name << " here";
+    }
+    args.request_path = *path;
+    EXPECT_EQ(run_dns_helper(args, backend_), kHelperRefused);
+    EXPECT_TRUE(backend_.calls.empty());
+    EXPECT_EQ(lock_files(), std::vector<fs::path>{});
+}
+
+const RefusedPath kRefusedPaths[] = {
+    RefusedPath{"named otherwise",
+                [](const fs::path& folder, const fs::path& request) {
+                    fs::rename(request, folder / "request.json");
+                    return std::optional(folder / "request.json");
+                }},
+    RefusedPath{"missing",
+                [](const fs::path&, const fs::path& request) {
+                    fs::remove(request);
+                    return std::optional(request);
+                }},
+    RefusedPath{"a folder at the name",
+                [](const fs::path&, const fs::path& request) {
+                    fs::remove(request);
+                    fs::create_directory(request);
+                    return std::optional(request);
+                }},
+    RefusedPath{"a link to the request",
+                [](const fs::path& folder, const fs::path& request) -> std::optional<fs::path> {
+                    fs::create_directory(folder / "elsewhere");
+                    const fs::path target = folder / "elsewhere" / request.filename();
+                    fs::rename(request, target);
+                    return link_made(target, request) ? std::optional(request) : std::nullopt;
+                }},
+#ifndef _WIN32
+    RefusedPath{"a pipe at the name",
+                [](const fs::path&, const fs::path& request) -> std::optional<fs::path> {
+                    fs::remove(request);
+                    return ::mkfifo(request.c_str(), 0600) == 0 ? std::optional(request)
+                                                                : std::nullopt;
+                }},
+#endif
+    RefusedPath{"in a linked folder",
+                [](const fs::path& folder, const fs::path& request) -> std::optional<fs::path> {
+                    fs::create_directory(folder / "real");
+                    fs::rename(request, folder / "real" / request.filename());
+                    if (!link_made(folder / "real", folder / "link")) {
+                        return std::nullopt;
+                    }
+                    return folder / "link" / request.filename();
+                }},
+};
+
+INSTANTIATE_TEST_SUITE_P(Paths, RefusedRequestPath, ::testing::ValuesIn(kRefusedPaths),
+                         testing::CaseName());
 
 TEST_F(HelperRun, AResultPathThatIsTakenStopsTheHelperBeforeItActs) {
     for (const ElevationOp op : {ElevationOp::Apply, ElevationOp::Restore}) {
@@ -377,9 +465,8 @@ TEST_F(HelperRun, NeverWritesIntoAFolderReachedThroughALink) {
     const std::string digest = sha256_hex(bytes);
 
     EXPECT_EQ(run_dns_helper({request_path, ElevationOp::Apply, apply.nonce, digest}, backend_),
-              kHelperFailed);
-    EXPECT_EQ(names_in(root() / "real"),
-              (std::vector<std::string>{kHelperLockFileName, "op-1.json"}));
+              kHelperRefused);
+    EXPECT_EQ(names_in(root() / "real"), (std::vector<std::string>{"op-1.json"}));
     EXPECT_TRUE(backend_.calls.empty());
 }
 #endif

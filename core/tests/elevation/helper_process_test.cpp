@@ -225,9 +225,10 @@ class BadRuns : public HelperProcess, public ::testing::WithParamInterface<BadRu
 TEST_P(BadRuns, EndCleanlyAndTouchNothing) {
     const std::string parameters = GetParam().prepare(*this);
     const std::string network_before = read_bytes(network_file_);
+    const auto outside_before = names_in(outside_);
     EXPECT_EQ(launch(parameters), GetParam().exit_code);
     EXPECT_EQ(read_bytes(network_file_), network_before);
-    EXPECT_TRUE(names_in(outside_).empty());
+    EXPECT_EQ(names_in(outside_), outside_before);
 }
 
 std::string apply_parameters(HelperProcess& t,
@@ -239,6 +240,15 @@ std::string apply_parameters(HelperProcess& t,
 
 std::string file_parameters(const fs::path& path, const std::string& bytes) {
     return helper_parameters(ElevationOp::Apply, path, "n", sha256_hex(bytes));
+}
+
+// A request written as the program writes it, then put at `at` by `place`: the parameters that
+// name it there.
+std::string placed_request(HelperProcess& t, const fs::path& at,
+                           const std::function<void(const fs::path&, const fs::path&)>& place) {
+    auto w = t.write(ElevationOp::Apply, kServiceServers);
+    place(w.path, at);
+    return helper_parameters(ElevationOp::Apply, at, w.request.nonce, w.sha256);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -274,35 +284,57 @@ INSTANTIATE_TEST_SUITE_P(
                              kInvalidArgument}),
     testing::CaseName());
 
+// A request path that the program would not give makes the helper refuse before it makes its
+// lock: in `outside`, a folder the program never gave it, nothing is made.
 INSTANTIATE_TEST_SUITE_P(
     RequestFiles, BadRuns,
     ::testing::Values(
         BadRun{"no request file",
-               [](HelperProcess& t) { return file_parameters(t.data_ / "missing.json", ""); },
-               kHelperFailed},
-        BadRun{"a folder", [](HelperProcess& t) { return file_parameters(t.outside_, ""); },
-               kHelperFailed},
+               [](HelperProcess& t) { return file_parameters(t.outside_ / "op-1.json", ""); },
+               kHelperRefused},
+        BadRun{"a folder",
+               [](HelperProcess& t) {
+                   fs::create_directory(t.outside_ / "op-1.json");
+                   return file_parameters(t.outside_ / "op-1.json", "");
+               },
+               kHelperRefused},
         BadRun{"a FIFO without a writer",
                [](HelperProcess& t) {
-                   const fs::path fifo = t.at("fifo");
+                   const fs::path fifo = t.outside_ / "op-1.json";
                    EXPECT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
                    return file_parameters(fifo, "");
                },
-               kHelperFailed},
+               kHelperRefused},
         BadRun{"an endless device", [](HelperProcess&) { return file_parameters("/dev/zero", ""); },
-               kHelperFailed},
+               kHelperRefused},
+        BadRun{"a request named otherwise",
+               [](HelperProcess& t) {
+                   return placed_request(
+                       t, t.outside_ / "request.json",
+                       [](const auto& from, const auto& to) { fs::copy_file(from, to); });
+               },
+               kHelperRefused},
+        BadRun{"a link to a request",
+               [](HelperProcess& t) {
+                   return placed_request(
+                       t, t.outside_ / "op-1.json",
+                       [](const auto& from, const auto& to) { fs::create_symlink(from, to); });
+               },
+               kHelperRefused},
         BadRun{"an oversized file with its own digest",
                [](HelperProcess& t) {
                    const std::string bytes = std::string(100 * 1024, ' ') + "[]";
-                   t.write_bytes(t.at("big.json"), bytes);
-                   return file_parameters(t.at("big.json"), bytes);
+                   fs::create_directories(t.data_);
+                   t.write_bytes(t.data_ / "op-big.json", bytes);
+                   return file_parameters(t.data_ / "op-big.json", bytes);
                },
                kHelperFailed},
         BadRun{"bytes that are no request, with their digest",
                [](HelperProcess& t) {
                    const std::string junk("\x00\x01 junk", 7);
-                   t.write_bytes(t.at("junk.json"), junk);
-                   return file_parameters(t.at("junk.json"), junk);
+                   fs::create_directories(t.data_);
+                   t.write_bytes(t.data_ / "op-junk.json", junk);
+                   return file_parameters(t.data_ / "op-junk.json", junk);
                },
                kHelperFailed},
         BadRun{"a result path outside the data folder",

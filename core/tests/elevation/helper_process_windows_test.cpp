@@ -120,6 +120,18 @@ TEST_F(HelperProcess, ARequestEditedAfterItWasWrittenIsRefused) {
     EXPECT_EQ(exit_code_, 2u);
 }
 
+// Elevated, the helper makes nothing beside a file that the program would not have written as a
+// request, not even its lock.
+TEST_F(HelperProcess, ARequestNamedOtherwiseIsRefusedWithNothingMade) {
+    const auto request = build_elevation_request(data_, ElevationOp::Restore, {}, {});
+    const std::string digest = write(request);
+    fs::rename(request_path_, data_ / L"request.json");
+    const std::string parameters =
+        helper_parameters(ElevationOp::Restore, data_ / L"request.json", request.nonce, digest);
+    EXPECT_EQ(system_helper_launcher()(host_, parameters).value(), 2u);
+    EXPECT_EQ(names_in(data_), std::vector<std::string>{"request.json"});
+}
+
 TEST_F(HelperProcess, ACommandLineWithoutTheDigestIsNoHelperRun) {
     const auto request = build_elevation_request(data_, ElevationOp::Restore, {}, {});
     (void)write(request);

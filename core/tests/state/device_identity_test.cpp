@@ -1,11 +1,20 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
 #include <optional>
+#include <ostream>
 #include <string>
+#include <system_error>
+#include <vector>
 
 #ifdef _WIN32
 #include <windows.h>
+#else
+#include <sys/stat.h>
 #endif
 
 #include "common/text.h"
@@ -15,6 +24,8 @@
 
 namespace veldrix::state {
 namespace {
+
+namespace fs = std::filesystem;
 
 class DeviceId : public ScratchFolder {};
 
@@ -88,12 +99,100 @@ TEST_F(DeviceId, FailsWithAFileErrorWhenTheFolderCannotBeMade) {
         << "the system's text, without the path: " << identity.error().io()->description;
 }
 
-TEST_F(DeviceId, FailsWithAFileErrorWhenTheFileCannotBeWritten) {
-    std::filesystem::create_directories(data_folder() / "device_id");
-    auto identity = load_or_create_device_id(data_folder());
-    ASSERT_FALSE(identity.ok());
-    ASSERT_NE(identity.error().io(), nullptr);
+// What may stand at the file's name instead of a regular file, put there by a tool or by hand. It
+// holds nothing the user set, so it never fails a sign-in for good: the new file replaces what the
+// rename can replace (a link, a pipe) and a folder is moved aside, as it is.
+struct EntryCase {
+    std::string name;
+    // Makes the entry at `at`, anything it points to at `beside`; false where this system cannot.
+    std::function<bool(const fs::path& at, const fs::path& beside)> make;
+    bool moved_aside;
+
+    friend void PrintTo(const EntryCase& entry, std::ostream* out) { *out << entry.name; }
+};
+
+bool link_made(const fs::path& target, const fs::path& at) {
+    std::error_code refused;
+    fs::create_symlink(target, at, refused);
+    return !refused;
 }
+
+bool folder_with_a_file(const fs::path& at) {
+    fs::create_directories(at);
+    std::ofstream(at / "kept.txt") << "kept";
+    return true;
+}
+
+class EntryAtDeviceId : public ScratchFolder, public ::testing::WithParamInterface<EntryCase> {
+protected:
+    // A folder's names with each file's content, links not followed; nothing unless a folder.
+    static std::vector<std::string> everything_in(const fs::path& folder) {
+        std::vector<std::string> found;
+        if (!fs::is_directory(fs::symlink_status(folder))) {
+            return found;
+        }
+        for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+            std::string name = platform::path_to_utf8(fs::relative(entry.path(), folder));
+            if (entry.is_symlink()) {
+                name += " -> " + platform::path_to_utf8(fs::read_symlink(entry.path()));
+            } else if (entry.is_regular_file()) {
+                name += ": " + read_file(entry.path()).value_or("<unreadable>");
+            }
+            found.push_back(std::move(name));
+        }
+        std::sort(found.begin(), found.end());
+        return found;
+    }
+};
+
+TEST_P(EntryAtDeviceId, GivesWayToANewIdentity) {
+    fs::create_directories(data_folder());
+    const fs::path at = data_folder() / kDeviceIdFile;
+    const fs::path beside = outside("beside");
+    if (!GetParam().make(at, beside)) {
+        GTEST_SKIP() << "cannot make " << GetParam().name << " here";
+    }
+    const auto held = everything_in(at);
+    const auto pointed_to = everything_in(beside);
+
+    auto identity = load_or_create_device_id(data_folder());
+    ASSERT_TRUE(identity.ok()) << identity.error().display_text();
+    EXPECT_TRUE(is_uuid_v4(*identity)) << *identity;
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(at)));
+    EXPECT_EQ(bytes_of(kDeviceIdFile), *identity);
+    EXPECT_EQ(everything_in(beside), pointed_to) << "what a link pointed to stays as it was";
+
+    auto names = file_names();
+    std::erase(names, std::string(kDeviceIdFile));
+    if (!GetParam().moved_aside) {
+        EXPECT_EQ(names, std::vector<std::string>{});
+        return;
+    }
+    ASSERT_EQ(names.size(), 1u);
+    EXPECT_TRUE(names[0].starts_with("device_id.") && names[0].ends_with(".moved")) << names[0];
+    EXPECT_EQ(everything_in(data_folder() / names[0]), held);
+}
+
+const EntryCase kEntryCases[] = {
+    {"empty_folder", [](const fs::path& at, const fs::path&) { return fs::create_directory(at); },
+     true},
+    {"folder_with_a_file",
+     [](const fs::path& at, const fs::path&) { return folder_with_a_file(at); }, true},
+    {"link_to_a_folder",
+     [](const fs::path& at, const fs::path& beside) {
+         return folder_with_a_file(beside) && link_made(beside, at);
+     },
+     false},
+    {"link_to_nothing",
+     [](const fs::path& at, const fs::path& beside) { return link_made(beside, at); }, false},
+#ifndef _WIN32
+    {"pipe", [](const fs::path& at, const fs::path&) { return ::mkfifo(at.c_str(), 0600) == 0; },
+     false},
+#endif
+};
+
+INSTANTIATE_TEST_SUITE_P(Entries, EntryAtDeviceId, ::testing::ValuesIn(kEntryCases),
+                         [](const auto& info) { return info.param.name; });
 
 // Sets or unsets COMPUTERNAME for one test.
 class ComputerName : public ::testing::Test {

@@ -70,5 +70,70 @@ INSTANTIATE_TEST_SUITE_P(
         LinkCase{"device_id_to_nothing", "device_id", std::nullopt, create_device_id}),
     [](const auto& info) { return info.param.name; });
 
+// A data folder that is itself a link: every writer refuses it, so nothing of the program's is
+// made where it points, not even the copy of a damaged state.json read through it.
+struct LinkedFolderCase {
+    std::string name;
+    // Whether the write succeeded.
+    std::function<bool(const fs::path& data_folder)> write;
+
+    friend void PrintTo(const LinkedFolderCase& c, std::ostream* out) { *out << c.name; }
+};
+
+class LinkedDataFolder : public ScratchFolder,
+                         public ::testing::WithParamInterface<LinkedFolderCase> {
+protected:
+    void SetUp() override {
+        ScratchFolder::SetUp();
+        fs::create_directories(target());
+        ASSERT_TRUE(write_file_atomically(target() / kStateFile, "{damaged").ok());
+        std::error_code refused;
+        fs::create_directory_symlink(target(), data_folder(), refused);
+        if (refused) {
+            GTEST_SKIP() << "no folder links here: " << refused.message();
+        }
+    }
+
+    fs::path target() const { return outside("target"); }
+    std::vector<std::string> target_names() const {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(target())) {
+            names.push_back(platform::path_to_utf8(entry.path().filename()));
+        }
+        return names;
+    }
+};
+
+TEST_P(LinkedDataFolder, IsRefusedAndNothingIsMadeWhereItPoints) {
+    EXPECT_FALSE(GetParam().write(data_folder()));
+    EXPECT_EQ(target_names(), std::vector<std::string>{kStateFile});
+    EXPECT_EQ(read_file(target() / kStateFile).value_or("<absent>"), "{damaged");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Writers, LinkedDataFolder,
+    ::testing::Values(
+        LinkedFolderCase{"save_state", save_default_state},
+        // Read through the link, the damaged content would have its copy kept beside it.
+        LinkedFolderCase{"load_state",
+                         [](const fs::path& data_folder) { return load_state(data_folder).ok(); }},
+        LinkedFolderCase{"device_id", create_device_id},
+        LinkedFolderCase{"any_file",
+                         [](const fs::path& data_folder) {
+                             return write_file_atomically(data_folder / "notes", "x").ok();
+                         }}),
+    [](const auto& info) { return info.param.name; });
+
+TEST_F(LinkedDataFolder, TheDeviceIdentitysFailureNamesTheFile) {
+    const auto identity = load_or_create_device_id(data_folder());
+    ASSERT_FALSE(identity.ok());
+    ASSERT_NE(identity.error().io(), nullptr);
+    const std::string& description = identity.error().io()->description;
+    EXPECT_TRUE(description.starts_with("device_id: ")) << description;
+    EXPECT_EQ(description.find(platform::path_to_utf8(data_folder().filename())), std::string::npos)
+        << "its name, not its path: " << description;
+    EXPECT_EQ(identity.error().display_text(), "خطای فایل: " + description);
+}
+
 }  // namespace
 }  // namespace veldrix::state

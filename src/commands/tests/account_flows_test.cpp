@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <mutex>
+#include <vector>
 
 #include "auth/url.h"
 #include "browser_sign_in.h"
@@ -16,6 +17,8 @@
 #include "service_standin.h"
 #include "session_file.h"
 #include "sign_in_page.h"
+#include "state/data_files.h"
+#include "state/device_identity.h"
 #include "token/memory_credential_store.h"
 
 namespace veldrix::commands {
@@ -297,6 +300,29 @@ TEST_F(AccountFlows, ASignInReplacesALinkAtTheUserFileNeverWritingThroughIt) {
     std::ifstream kept(elsewhere, std::ios::binary);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "not the program's");
     fs::remove(elsewhere);
+}
+
+// A folder at the device identity's name holds nothing the user set: the sign-in moves it aside
+// and sends a new identity.
+TEST_F(AccountFlows, ASignInMovesAsideAFolderAtTheDeviceIdentity) {
+    fs::create_directories(data_dir_ / state::kDeviceIdFile / "kept");
+
+    ASSERT_TRUE(run("begin_browser_login"));
+    deliver(follow_sign_in_page());
+    ASSERT_TRUE(app_.wait_for_events(1));
+    EXPECT_EQ(app_.events()[0].name, "auth-success") << app_.events()[0].payload;
+
+    const auto device_id = state::read_file(data_dir_ / state::kDeviceIdFile);
+    ASSERT_TRUE(device_id);
+    EXPECT_EQ(json::parse(service_->requests().back().body)["device_id"], *device_id);
+    std::vector<fs::path> aside;
+    for (const auto& entry : fs::directory_iterator(data_dir_)) {
+        if (entry.path().filename().string().starts_with("device_id.")) {
+            aside.push_back(entry.path());
+        }
+    }
+    ASSERT_EQ(aside.size(), 1u);
+    EXPECT_TRUE(fs::is_directory(aside[0] / "kept"));
 }
 
 TEST_F(AccountFlows, StoringASignInWaitsForAClearingOfTheOldOne) {

@@ -46,6 +46,23 @@ protected:
                                        std::move(servers));
     }
 
+    // Runs the start-up on a connected state whose adapter lost the service's servers; whether it
+    // held the helpers' run lock when it read the adapter.
+    bool reconcile_holds_the_lock() {
+        EXPECT_TRUE(state::save_state(dir_, connected_state()));
+        adapter(std::string("8.8.8.8"));
+        bool held_while_reading = false;
+        auto system = std::make_shared<SystemAccess>(*context_.system);
+        system->dns_backend = [&]() -> std::unique_ptr<dns::DnsBackend> {
+            auto taken = elevation::HelperRunLock::take(dir_, elevation::HelperRunLock::Wait::No);
+            held_while_reading = !taken && taken.error().held_elsewhere;
+            return std::make_unique<dns::FakeDnsBackend>(network_);
+        };
+        context_.system = system;
+        reconcile_state(context_);
+        return held_while_reading;
+    }
+
     fs::path dir_;
     dns::FakeDnsBackend network_;
     std::atomic<int> adapter_reads_ = 0;
@@ -97,19 +114,16 @@ TEST_F(StartupReconcile, ReadsNoAdapterWhenNotConnected) {
 
 TEST_F(StartupReconcile, HoldsTheHelpersRunLockWhileItWorks) {
     // A helper that starts meanwhile waits, and then finds its request removed.
-    ASSERT_TRUE(state::save_state(dir_, connected_state()));
-    adapter(std::string("8.8.8.8"));
-    bool held_while_reading = false;
-    auto system = std::make_shared<SystemAccess>(*context_.system);
-    system->dns_backend = [&]() -> std::unique_ptr<dns::DnsBackend> {
-        auto taken = elevation::HelperRunLock::take(dir_, elevation::HelperRunLock::Wait::No);
-        held_while_reading = !taken && taken.error().held_elsewhere;
-        return std::make_unique<dns::FakeDnsBackend>(network_);
-    };
-    context_.system = system;
-    reconcile_state(context_);
-    EXPECT_TRUE(held_while_reading);
+    EXPECT_TRUE(reconcile_holds_the_lock());
     EXPECT_TRUE(elevation::HelperRunLock::take(dir_, elevation::HelperRunLock::Wait::No));
+}
+
+// A folder at the lock's name would keep every helper from its lock: the start moves it aside and
+// holds the lock over a regular file.
+TEST_F(StartupReconcile, MovesAsideWhatBlocksTheHelpersLockAndHoldsIt) {
+    fs::create_directories(dir_ / elevation::kHelperLockFileName / "kept");
+    EXPECT_TRUE(reconcile_holds_the_lock());
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(dir_ / elevation::kHelperLockFileName)));
 }
 
 }  // namespace
