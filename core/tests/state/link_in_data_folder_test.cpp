@@ -112,17 +112,23 @@ TEST_P(LinkedDataFolder, IsRefusedAndNothingIsMadeWhereItPoints) {
 
 INSTANTIATE_TEST_SUITE_P(
     Writers, LinkedDataFolder,
-    ::testing::Values(
-        LinkedFolderCase{"save_state", save_default_state},
-        // Read through the link, the damaged content would have its copy kept beside it.
-        LinkedFolderCase{"load_state",
-                         [](const fs::path& data_folder) { return load_state(data_folder).ok(); }},
-        LinkedFolderCase{"device_id", create_device_id},
-        LinkedFolderCase{"any_file",
-                         [](const fs::path& data_folder) {
-                             return write_file_atomically(data_folder / "notes", "x").ok();
-                         }}),
+    ::testing::Values(LinkedFolderCase{"save_state", save_default_state},
+                      LinkedFolderCase{"device_id", create_device_id},
+                      LinkedFolderCase{
+                          "any_file",
+                          [](const fs::path& data_folder) {
+                              return write_file_atomically(data_folder / "notes", "x").ok();
+                          }}),
     [](const auto& info) { return info.param.name; });
+
+// Damaged content read through the link reads as the default state, but its copy is not kept
+// where the link points.
+TEST_F(LinkedDataFolder, ALoadThroughItKeepsNoCopyWhereItPoints) {
+    const auto loaded = load_state(data_folder());
+    ASSERT_TRUE(loaded.ok());
+    EXPECT_EQ(*loaded, AppState{});
+    EXPECT_EQ(target_names(), std::vector<std::string>{kStateFile});
+}
 
 TEST_F(LinkedDataFolder, TheDeviceIdentitysFailureNamesTheFile) {
     const auto identity = load_or_create_device_id(data_folder());
