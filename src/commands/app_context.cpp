@@ -1,6 +1,7 @@
 #include "app_context.h"
 
 #include "auth/url.h"
+#include "token_wait.h"
 
 namespace veldrix::commands {
 
@@ -35,6 +36,7 @@ Result<AppContext, std::string> make_app_context(
     context.recovery_cooldown =
         std::make_shared<BreakableMutex<std::optional<std::chrono::steady_clock::time_point>>>();
     context.sign_in_lock = std::make_shared<std::mutex>();
+    context.token_wait = std::make_shared<TokenWait>(kTokenWaitLimit);
     context.system = std::move(system);
     return context;
 }

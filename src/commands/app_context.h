@@ -1,7 +1,7 @@
 #pragma once
 // The application context: built once at set-up and handed to every command and task. Copies share
-// the token store, the pending sign-in, the DNS lock, the recovery notice, the cool-down mark and
-// the system access; the folder and the base URLs are copied.
+// the token store and its wait, the pending sign-in, the DNS lock, the recovery notice, the
+// cool-down mark and the system access; the folder and the base URLs are copied.
 
 #include <chrono>
 #include <filesystem>
@@ -16,6 +16,8 @@
 #include "token/credential_store.h"
 
 namespace veldrix::commands {
+
+class TokenWait;
 
 // The browser sign-in in progress.
 struct PendingLogin {
@@ -41,6 +43,9 @@ struct AppContext {
     // Serialises storing a sign-in (token and session.json) with clearing it after a rejected
     // token, so that a rejection never clears a newer sign-in.
     std::shared_ptr<std::mutex> sign_in_lock;
+    // The token store as the monitor and the recovery check's status probe read it: never for
+    // longer than a few seconds.
+    std::shared_ptr<TokenWait> token_wait;
     // The adapter DNS, the elevated helper and the clocks; tests put fakes here.
     std::shared_ptr<const SystemAccess> system;
 };

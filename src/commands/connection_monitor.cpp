@@ -7,6 +7,7 @@
 #include "session_file.h"
 #include "state/state_file.h"
 #include "status_commands.h"
+#include "token_wait.h"
 
 namespace veldrix::commands {
 
@@ -23,10 +24,14 @@ bool ConnectionMonitor::check_signed_in(const AppContext& context) {
     if (unreadable || !std::filesystem::exists(session)) {
         return false;
     }
-    const auto token = read_stored_token(context);
-    if (!token) {
+    // A store that does not answer within the limit (a locked keyring with its unlock prompt open)
+    // leaves this round to the watch without a sign-in; the read goes on, and a later round takes
+    // its answer.
+    const auto read = context.token_wait->read(context);
+    if (!read || !*read) {
         return false;
     }
+    const auto& token = *read;
     if (token->dropped) {
         // The page still shows that sign-in; a token that cannot be sent ended it.
         app_.emit_event("session-expired", nullptr);
@@ -35,12 +40,12 @@ bool ConnectionMonitor::check_signed_in(const AppContext& context) {
     if (!token->token) {
         return false;
     }
-    // The token just read: the store is asked once a tick.
-    auto bare = api_client_without_token(context);
-    if (!bare) {
+    // The token just read.
+    auto built = api_client_with_token(context, token->token);
+    if (!built) {
         return true;
     }
-    const auto client = std::move(*bare).with_token(token->token);
+    const auto client = std::move(*built);
     auto status = call_with_recovery<api::StatusResponse>(app_, context, true,
                                                           [client] { return client.status(); });
     if (!status) {

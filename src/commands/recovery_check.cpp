@@ -17,6 +17,7 @@
 #include "state/state_file.h"
 #include "status_commands.h"
 #include "time_limited_call.h"
+#include "token_wait.h"
 
 namespace veldrix::commands {
 
@@ -29,7 +30,12 @@ constexpr char kRecoveryRestoreFailedText[] = "برداشتن DNS برای با�
 constexpr std::chrono::seconds kStatusProbeLimit{5};
 
 std::optional<api::StatusResponse> probe_status(const AppContext& context) {
-    auto client = api_client(context);
+    // A token store that waits on its unlock prompt must not keep dns_lock: then no status.
+    const auto stored = context.token_wait->read(context);
+    if (!stored || !*stored) {
+        return std::nullopt;
+    }
+    auto client = api_client_with_token(context, (*stored)->token);
     if (!client) {
         return std::nullopt;
     }

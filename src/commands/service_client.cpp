@@ -31,16 +31,21 @@ Result<api::ApiClient, std::string> api_client_without_token(const AppContext& c
     return std::move(*client);
 }
 
+Result<api::ApiClient, std::string> api_client_with_token(const AppContext& context,
+                                                          std::optional<std::string> token) {
+    auto client = api_client_without_token(context);
+    if (!client) {
+        return client;
+    }
+    return std::move(*client).with_token(std::move(token));
+}
+
 Result<api::ApiClient, std::string> api_client(const AppContext& context) {
     auto stored = read_stored_token(context);
     if (!stored) {
         return fail(std::move(stored.error()));
     }
-    auto client = api_client_without_token(context);
-    if (!client) {
-        return client;
-    }
-    return std::move(*client).with_token(std::move(stored->token));
+    return api_client_with_token(context, std::move(stored->token));
 }
 
 bool clear_sign_in_if_current(const AppContext& context,

@@ -35,8 +35,12 @@ Result<StoredToken, std::string> read_stored_token(const AppContext& context);
 // not be sent) and the app version. Fails with the token store's or the HTTP client's text.
 Result<api::ApiClient, std::string> api_client(const AppContext& context);
 
+// The same with a token read before (none: requests carry no token).
+Result<api::ApiClient, std::string> api_client_with_token(const AppContext& context,
+                                                          std::optional<std::string> token);
+
 // The same without reading the token store: requests carry no token. For the code exchange, which
-// needs no earlier sign-in and replaces it.
+// needs no earlier sign-in and replaces it, and for the service's ping, which needs none.
 Result<api::ApiClient, std::string> api_client_without_token(const AppContext& context);
 
 // The command's error text. A rejected token ("SESSION_EXPIRED") also signs the user out here,

@@ -27,7 +27,9 @@ CommandResult status_command(app::AppHandle& app, const AppContext& shared) {
 
 CommandResult health_command(app::AppHandle& app, const AppContext& shared) {
     const auto context = clone_context(shared);
-    auto client = api_client(context);
+    // The ping needs no sign-in: a token store that waits on its unlock prompt must not hold up
+    // the call, nor the recovery that its network error starts.
+    auto client = api_client_without_token(context);
     if (!client) {
         return json::Value(false);
     }

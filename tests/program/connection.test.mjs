@@ -1,12 +1,16 @@
 // The connection as a user meets it: the page's commands switch the service's DNS on and off on the
 // simulated network through the real elevated helper (the program's own executable), and a service
-// that cannot be reached while its DNS is on gives the user their previous DNS back. The service is
-// the local stand-in; the token is placed in a private keyring as a sign-in would leave it.
+// that cannot be reached while its DNS is on gives the user their previous DNS back, also while the
+// keyring keeps the token behind its unlock prompt. A keyring daemon restarted while the program
+// runs is reached again. The service is the local stand-in; the token is placed in a private
+// keyring as a sign-in would leave it.
 
 import assert from "node:assert/strict";
+import { execFile } from "node:child_process";
 import { existsSync, readFileSync, readdirSync } from "node:fs";
 import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
+import { promisify } from "node:util";
 
 import {
   attachToPage,
@@ -27,6 +31,16 @@ import {
 } from "./program.mjs";
 
 const RECOVERED_NOTICE = "DNS سرویس برداشته شد و اتصال اینترنت شما برقرار شد.";
+
+const run = promisify(execFile);
+
+// The keyring's unlock prompt, shown by its prompter on the test's display.
+async function unlockPromptShown() {
+  const { stdout } = await run("xwininfo", ["-root", "-tree"]);
+  return stdout
+    .split("\n")
+    .some((line) => Number(line.match(/\("gcr-prompter" "Gcr-prompter"\)\s+(\d+)x\d+/)?.[1]) > 100);
+}
 
 describe("connecting and recovering on the simulated network", { timeout: 180000 }, () => {
   let setting;
@@ -147,5 +161,40 @@ describe("connecting and recovering on the simulated network", { timeout: 180000
     const log = readFileSync(join(environment.env.XDG_DATA_HOME, "com.bramblewort.veldrix", "logs/Veldrix.log"), "utf8");
     assert.match(log, /\[veldrix_lib::commands\]\[INFO\] DNS recovery: restore completed/);
     assert.ok(existsSync(join(dataDir(), "session.json")), "the sign-in stays");
+  });
+
+  it("a keyring daemon restarted meanwhile is reached at the next call", async () => {
+    await setting.secrets.restartKeyring();
+    assert.deepEqual(await call("session"), { ok: true, value: USER });
+    const status = await call("status");
+    assert.equal(status.ok, true, JSON.stringify(status));
+    assert.equal(status.value.client_ip, "203.0.113.10");
+  });
+
+  it("gives the previous DNS back while the keyring's unlock prompt stays open", async () => {
+    assert.equal((await call("connect", { ip: null, previousIps: [] })).ok, true);
+    assert.equal(ethernetServers(), SERVICE_SERVERS.join(","));
+
+    // Locked, the keyring asks for its password at the next read of the token, which a status
+    // refresh makes; nobody answers.
+    await setting.secrets.showPromptsOn(process.env.DISPLAY);
+    await setting.secrets.lockKeyring();
+    call("status").catch(() => undefined);
+    await waitFor("the keyring's unlock prompt", unlockPromptShown);
+
+    await control("faults", { path: "*", action: "drop" });
+    try {
+      let health;
+      call("health").then((answer) => (health = answer), () => undefined);
+      await waitFor(
+        "the previous DNS back and health's answer",
+        () => ethernetServers() === PREVIOUS_SERVERS && health,
+        { timeoutMs: 40000 },
+      );
+      assert.deepEqual(health, { ok: true, value: false });
+    } finally {
+      await control("faults/clear");
+    }
+    assert.ok(await unlockPromptShown(), "the unlock prompt is still open");
   });
 });

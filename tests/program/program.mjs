@@ -231,7 +231,7 @@ export function bridgeEvents(page) {
 
 // A private D-Bus session whose Secret Service is a fresh, unlocked gnome-keyring with its files
 // under `root`: the program keeps its token there, apart from the machine's user and other tests.
-// Gives the session's address and a stop function.
+// Gives the session's address, controls of its keyring and a stop function.
 export async function startSecretService(root) {
   const home = join(root, "keyring-home");
   const runtime = join(home, "run");
@@ -259,26 +259,66 @@ export async function startSecretService(root) {
     bus.on("exit", () => reject(new Error("dbus-daemon ended")));
   });
   env.DBUS_SESSION_BUS_ADDRESS = address;
-  const keyring = spawn("gnome-keyring-daemon", ["--foreground", "--unlock", "--components=secrets"], {
-    env,
-    stdio: ["pipe", "ignore", "ignore"],
-  });
-  keyring.stdin.end("veldrix-test");
-  await waitFor("the Secret Service", async () => {
-    const { stdout } = await run("dbus-send", [
-      "--session",
-      "--print-reply",
-      "--dest=org.freedesktop.DBus",
-      "/org/freedesktop/DBus",
-      "org.freedesktop.DBus.NameHasOwner",
-      "string:org.freedesktop.secrets",
-    ], { env });
-    return stdout.includes("boolean true");
-  });
+  const busCall = (destination, path, method, ...args) =>
+    run("dbus-send", ["--session", "--print-reply", `--dest=${destination}`, path, method, ...args], { env });
+  const secretServiceOwner = async () => {
+    try {
+      const { stdout } = await busCall(
+        "org.freedesktop.DBus",
+        "/org/freedesktop/DBus",
+        "org.freedesktop.DBus.GetNameOwner",
+        "string:org.freedesktop.secrets",
+      );
+      return stdout.match(/string "(.*)"/)[1];
+    } catch {
+      return null; // no owner
+    }
+  };
+  // A keyring daemon on the session's keyring files, unlocked with the session's password; with
+  // `replace`, it takes the Secret Service over from the one running, which then ends.
+  const startKeyring = async (replace) => {
+    const before = await secretServiceOwner();
+    const daemon = spawn(
+      "gnome-keyring-daemon",
+      [...(replace ? ["--replace"] : []), "--foreground", "--unlock", "--components=secrets"],
+      { env, stdio: ["pipe", "ignore", "ignore"] },
+    );
+    daemon.stdin.end("veldrix-test");
+    await waitFor("the Secret Service", async () => {
+      const owner = await secretServiceOwner();
+      return owner !== null && owner !== before;
+    });
+    return daemon;
+  };
+  const daemons = [await startKeyring(false)];
   return {
     address,
+    // The keyring daemon replaced by a new one, as a desktop session restarts it: resolves once
+    // the new one owns the Secret Service and the old one has ended.
+    async restartKeyring() {
+      const old = daemons.at(-1);
+      const ended = old.exitCode === null ? new Promise((r) => old.once("exit", r)) : undefined;
+      daemons.push(await startKeyring(true));
+      await ended;
+    },
+    // Locks the keyring the token is kept in: the next read of the token asks for its password.
+    lockKeyring: () =>
+      busCall(
+        "org.freedesktop.secrets",
+        "/org/freedesktop/secrets",
+        "org.freedesktop.Secret.Service.Lock",
+        "array:objpath:/org/freedesktop/secrets/collection/login",
+      ),
+    // The keyring's unlock prompt (its prompter, which the bus starts) shows on this X display.
+    showPromptsOn: (display) =>
+      busCall(
+        "org.freedesktop.DBus",
+        "/org/freedesktop/DBus",
+        "org.freedesktop.DBus.UpdateActivationEnvironment",
+        `dict:string:string:DISPLAY,${display},NO_AT_BRIDGE,1`,
+      ),
     stop() {
-      keyring.kill("SIGKILL");
+      for (const daemon of daemons) daemon.kill("SIGKILL");
       bus.kill("SIGKILL");
     },
   };

@@ -4,6 +4,8 @@
 # The keyring daemon runs in the foreground here and is ended with the session: a daemon left to
 # notice the closed bus by itself sometimes lingers.
 set -eu
+# Tests that restart the keyring unlock it with the same password.
+export VELDRIX_TEST_KEYRING_PASSWORD=veldrix-test
 home=$(mktemp -d)
 trap 'rm -rf "$home"' EXIT
 mkdir -m 700 "$home/run"
@@ -12,8 +14,8 @@ export HOME="$home" XDG_RUNTIME_DIR="$home/run" XDG_DATA_HOME="$home/data" \
 unset DISPLAY WAYLAND_DISPLAY
 
 dbus-run-session -- sh -c '
-    printf %s veldrix-test | gnome-keyring-daemon --foreground --unlock --components=secrets \
-        >/dev/null 2>&1 &
+    printf %s "$VELDRIX_TEST_KEYRING_PASSWORD" |
+        gnome-keyring-daemon --foreground --unlock --components=secrets >/dev/null 2>&1 &
     keyring=$!
     # Wait until the daemon owns the Secret Service name, or D-Bus would start a second one.
     tries=0

@@ -21,6 +21,7 @@
 
 #include "app/app_handle.h"
 #include "app_context.h"
+#include "blocking_credential_store.h"
 #include "common/platform.h"
 #include "common/uuid.h"
 #include "elevation/dns_helper.h"
@@ -32,6 +33,7 @@
 #include "service_standin.h"
 #include "state/state_file.h"
 #include "token/memory_credential_store.h"
+#include "token_wait.h"
 
 namespace veldrix::commands::testing {
 
@@ -244,8 +246,31 @@ protected:
         use_service(kUnreachableBase);
     }
     void TearDown() override {
+        if (held_store_) {
+            held_store_->release();
+        }
         std::error_code ignored;
         std::filesystem::remove_all(data_dir_, ignored);
+    }
+
+    // Connected: Ethernet carries the service's resolver, applied over 192.168.1.1.
+    void connect_ethernet_over_its_own_setting() {
+        set_servers(kEthernet, kResolver1);
+        state::AppState connected;
+        connected.connected = true;
+        connected.applied = dns::AdapterDns{kEthernet.guid, kEthernet.friendly_name, "192.168.1.1"};
+        connected.servers = {kResolver1};
+        write_state(connected);
+    }
+
+    // From now on the token store holds every call, as a locked keyring does while its unlock
+    // prompt stays open; the token it keeps is the memory store's. Reads that must not wait on it
+    // give up at once.
+    BlockingCredentialStore& hold_token_store() {
+        held_store_ = std::make_shared<BlockingCredentialStore>(credentials_->token());
+        context_.credentials = held_store_;
+        context_.token_wait = std::make_shared<TokenWait>(std::chrono::milliseconds(0));
+        return *held_store_;
     }
 
     // Points the context at a service base (a stand-in's, or kUnreachableBase).
@@ -345,6 +370,7 @@ protected:
     int log_files_ = 0;
     std::shared_ptr<FakeSystem> system_ = std::make_shared<FakeSystem>();
     std::shared_ptr<token::MemoryCredentialStore> credentials_;
+    std::shared_ptr<BlockingCredentialStore> held_store_;
     RecordingApp app_;
     AppContext context_;
     std::unique_ptr<standin::ServiceStandin> standin_;

@@ -172,6 +172,30 @@ TEST_F(ConnectionMonitorTest, DuringTheCoolDownANetworkFailureRunsNoRecovery) {
     standin_->clear_faults();
 }
 
+TEST_F(ConnectionMonitorTest, RoundsGoOnWhileTheTokenStoreHoldsItsReads) {
+    // Connected over 192.168.1.1, the keyring locked with its unlock prompt open, every endpoint
+    // of the service dropped.
+    connect_ethernet_over_its_own_setting();
+    auto& store = hold_token_store();
+    monitor_ = std::make_unique<ConnectionMonitor>(app_, context_);
+    standin::Fault drop;
+    drop.action = standin::Fault::Action::Drop;
+    standin_->set_fault(std::string(standin::kEveryEndpoint), drop);
+
+    // Without the token the round watches as it does without a sign-in: the outage puts
+    // 192.168.1.1 back.
+    ASSERT_TRUE(testing::returns_while_held(store, [&] { monitor_->check(); }));
+    EXPECT_EQ(servers_of(kEthernet), "192.168.1.1");
+    EXPECT_EQ(event_names(), Names{"connection-recovered"});
+
+    // The next round comes, and waits on the read still held instead of starting another.
+    ASSERT_TRUE(testing::returns_while_held(store, [&] { monitor_->check(); }));
+    store.wait_for_calls(1);
+    EXPECT_EQ(store.calls(), 1);
+    EXPECT_EQ(requests_to(api::kStatusPath).size(), 0u);
+    standin_->clear_faults();
+}
+
 struct StopMonitor {};
 
 TEST_F(ConnectionMonitorTest, TicksKeepAFixedGridAndCatchUpAfterALongCheck) {

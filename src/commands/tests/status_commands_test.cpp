@@ -4,6 +4,7 @@
 
 #include "call_with_recovery.h"
 #include "command_fixture.h"
+#include "recovery/recovery_notice.h"
 #include "service_client.h"
 #include "service_standin.h"
 
@@ -119,8 +120,9 @@ TEST_F(StatusCommandsTest, HealthIsTrueOnlyWhenThePingIsAnswered) {
     EXPECT_FALSE(health());
     standin_->clear_faults();
 
+    // The ping needs no sign-in: the token store is not asked.
     credentials_->fail_with(state::StoreError(state::StoreError::Io{"locked"}));
-    EXPECT_FALSE(health());
+    EXPECT_TRUE(health());
     credentials_->fail_with(std::nullopt);
 
     use_service(testing::kUnreachableBase);
@@ -144,6 +146,22 @@ TEST_F(StatusCommandsTest, AFailedRecoveryOfHealthStartsTheCoolDown) {
     use_service(testing::kUnreachableBase);
     EXPECT_FALSE(health());
     EXPECT_EQ(detail::cooldown_mark(context_), system_->now() + kRecoveryCooldown);
+}
+
+TEST_F(StatusCommandsTest, AnOutageIsUndoneWhileTheTokenStoreHoldsItsReads) {
+    // Connected over 192.168.1.1, the keyring locked with its unlock prompt open, the service gone.
+    connect_ethernet_over_its_own_setting();
+    use_service(testing::kUnreachableBase);
+    auto& store = hold_token_store();
+
+    bool healthy = true;
+    ASSERT_TRUE(testing::returns_while_held(store, [&] { healthy = health(); }));
+    EXPECT_FALSE(healthy);
+    EXPECT_EQ(servers_of(kEthernet), "192.168.1.1");
+    EXPECT_FALSE(read_state().connected);
+    // No status could be read for the notice: the general one.
+    ASSERT_EQ(app_.events().size(), 1u);
+    EXPECT_EQ(app_.events()[0].payload.at("message"), recovery::kDnsRemovedNotice);
 }
 
 TEST_F(StatusCommandsTest, APingAnsweredTooLateIsANetworkError) {
