@@ -194,30 +194,59 @@ TEST_F(KilledConnectionTest, AConnectKilledBeforeItsHelperLeavesTheStateAsItWas)
     EXPECT_EQ(read_state(), before);
 }
 
-TEST_F(KilledConnectionTest, AResultLeftWithoutARecordGivesThePreviousSettingBack) {
-    // A run of a version that recorded nothing before its helper: only the result knows. Its
-    // request may be gone too, when a start that removed the leftovers (requests first) was
-    // killed in between.
-    for (const bool request_gone : {false, true}) {
-        SCOPED_TRACE(request_gone ? "request gone" : "request kept");
+// Only the result of the request of the connect under way tells what that connect did; any other
+// is older than state.json and goes unread. The record of the connect, if any, is settled by its
+// adapter all the same.
+TEST_F(KilledConnectionTest, AResultThatAnswersNoConnectUnderWayGoesUnread) {
+    struct Case {
+        const char* name;
+        std::function<void(state::AppState&)> change;  // of what the killed connect saved
+        bool request_gone;
+        bool record_left;
+    };
+    const Case cases[] = {
+        {"no record (a version that recorded nothing before its helper)",
+         [](state::AppState& state) { state.pending_apply.reset(); }, false, false},
+        {"no record, the request gone too",
+         [](state::AppState& state) { state.pending_apply.reset(); }, true, false},
+        {"a record without its request (the version before)",
+         [](state::AppState& state) { state.pending_apply->request.reset(); }, false, true},
+        {"a record of another request",
+         [](state::AppState& state) { state.pending_apply->request = "op-" + uuid_v4() + ".json"; },
+         false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
         set_servers(kEthernet, std::string(kPrevious));
         write_state(state::AppState{});
+        // The user's own setting, changed while the prompt was open: only the result knows it.
+        system_->on_helper_start = [&] { set_servers(kEthernet, std::string("9.9.9.9")); };
         kill_at(KillPoint::AfterTheHelper);
         run_until_killed([&] { return connect(); });
         auto state = read_state();
-        state.pending_apply.reset();
+        c.change(state);
         write_state(state);
+        std::string result_name;
         for (const auto& name : exchange_files()) {
-            if (request_gone && name.rfind("op-", 0) == 0) {
+            if (c.request_gone && name.rfind("op-", 0) == 0) {
                 std::filesystem::remove(data_dir_ / name);
             }
+            if (name.rfind("result-", 0) == 0) {
+                result_name = name;
+            }
         }
-        ASSERT_EQ(exchange_files().size(), request_gone ? 1u : 2u);
+        restart_log();
 
-        start_again();
-        EXPECT_TRUE(read_state().connected);
-        EXPECT_EQ(read_state().applied, (dns::AdapterDns{kEthernet.guid, "Ethernet", kPrevious}));
-        expect_disconnect_gives_the_setting_back();
+        reconcile_state(context_);
+        EXPECT_TRUE(exchange_files().empty());
+        EXPECT_EQ(log_lines(), std::vector<std::string>{"INFO a DNS helper's result that answers "
+                                                        "no connect under way is removed unread: " +
+                                                        result_name});
+        EXPECT_EQ(read_state().connected, c.record_left);
+        EXPECT_EQ(read_state().applied, c.record_left ? std::optional<dns::AdapterDns>(
+                                                            {kEthernet.guid, "Ethernet", kPrevious})
+                                                      : std::nullopt);
+        EXPECT_FALSE(read_state().pending_apply);
     }
 }
 
