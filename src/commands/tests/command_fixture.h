@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <deque>
 #include <filesystem>
@@ -77,6 +78,19 @@ enum class Elevation {
     WaitFailsAfterChange,
     WaitFailsBeforeChange
 };
+
+// A hook of the fake machine that acts on its first call only. Another operation's helper (a
+// recovery check's restore, say) may start while the test still waits for the first one: the hook
+// must not act again then, and clearing it meanwhile would race with that start.
+template <class Hook>
+auto first_call_only(Hook hook) {
+    return [hook = std::move(hook),
+            fired = std::make_shared<std::atomic<bool>>(false)](auto&&... args) {
+        if (!fired->exchange(true)) {
+            hook(std::forward<decltype(args)>(args)...);
+        }
+    };
+}
 
 struct FakeSystem {
     std::shared_ptr<FakeNetwork> network = std::make_shared<FakeNetwork>();

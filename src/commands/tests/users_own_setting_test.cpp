@@ -238,17 +238,19 @@ TEST_F(UsersOwnSettingTest, ARecoveryNeverUndoesAConnectThatFinishedWhileItWaite
         const auto events_before = app_.events().size();
         std::thread check;
         RecoveryOutcome outcome;
-        system_->on_helper_start = [&] {
+        // Only the connect's prompt: the check's own restore, which may start before the hook
+        // is cleared, starts no second check.
+        system_->on_helper_start = testing::first_call_only([&] {
             if (!service_answers) {
                 standin_.reset();
             }
             check = std::thread([&] { outcome = recover_dns_if_needed(app_, context_); });
             // Time for the check to read state.json and queue up on dns_lock.
             std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        };
+        });
         const auto connected = connect();
-        system_->on_helper_start = nullptr;
         check.join();
+        system_->on_helper_start = nullptr;
         ASSERT_TRUE(connected) << connected.error();
         if (service_answers) {
             EXPECT_EQ(servers_of(kEthernet), kServiceList);
