@@ -10,8 +10,7 @@
 #include "command_fixture.h"
 #include "connect_command.h"
 #include "disconnect_command.h"
-#include "elevation/elevation_records.h"
-#include "elevation/exchange_files.h"
+#include "elevated_dns_op.h"
 #include "recovery_check.h"
 #include "startup_reconcile.h"
 
@@ -20,15 +19,12 @@ namespace {
 
 using testing::Elevation;
 using testing::kEthernet;
+using testing::kEthernetPrevious;
+using testing::Killed;
+using testing::kServiceList;
 using testing::kWifi;
+using testing::kWifiPrevious;
 using testing::StandinCommandTest;
-
-constexpr char kPrevious[] = "192.168.1.1";
-constexpr char kWifiPrevious[] = "10.0.0.1";
-constexpr char kServiceList[] = "198.51.100.53,198.51.100.54";
-constexpr char kRefusal[] = "برای تغییر DNS ویندوز، اجازه ادمین لازم است.";
-
-struct Killed {};
 
 class AdapterRecordsTest : public StandinCommandTest {
 protected:
@@ -40,23 +36,12 @@ protected:
     CommandResult connect() { return connect_command(app_, context_, std::nullopt, {}); }
     CommandResult disconnect() { return disconnect_command(app_, context_); }
 
-    // Runs the command until it ends or a hook of the fake machine kills it.
-    void run_until_killed(const std::function<CommandResult()>& command) {
-        try {
-            (void)command();
-        } catch (const Killed&) {
-        }
-        system_->on_helper_start = nullptr;
-        system_->on_helper_end = nullptr;
-        system_->script.clear();
-    }
-
     // Connected on Ethernet, then on Wi-Fi with Ethernet's restore declined: Ethernet keeps the
     // service's servers, and its record stands beside the connection on Wi-Fi.
     void keep_ethernets_record_beside_wifi() {
         activate(kEthernet);
-        set_servers(kEthernet, std::string(kPrevious));
-        set_servers(kWifi, std::string(kWifiPrevious));
+        set_servers(kEthernet, kEthernetPrevious);
+        set_servers(kWifi, kWifiPrevious);
         write_state(state::AppState{});
         ASSERT_TRUE(connect());
         activate(kWifi);
@@ -71,7 +56,7 @@ protected:
         reconcile_state(context_);
         const auto result = disconnect();
         ASSERT_TRUE(result) << result.error();
-        EXPECT_EQ(servers_of(kEthernet), kPrevious);
+        EXPECT_EQ(servers_of(kEthernet), kEthernetPrevious);
         EXPECT_EQ(servers_of(kWifi), kWifiPrevious);
         const auto state = read_state();
         EXPECT_FALSE(state.applied);
@@ -93,7 +78,7 @@ TEST_F(AdapterRecordsTest, AConnectThatDoesNotGoThroughKeepsAnotherAdaptersRecor
              system_->script = {Elevation::RunsHelper, Elevation::Declined};
              const auto result = disconnect();
              ASSERT_FALSE(result);
-             ASSERT_EQ(result.error(), kRefusal);
+             ASSERT_EQ(result.error(), kDnsChangeNeedsAdminText);
              ASSERT_EQ(servers_of(kWifi), kWifiPrevious);
          }},
         {"a recovery on Wi-Fi",
@@ -101,12 +86,6 @@ TEST_F(AdapterRecordsTest, AConnectThatDoesNotGoThroughKeepsAnotherAdaptersRecor
              ASSERT_FALSE(recover_dns_if_needed(app_, context_).failed);
              ASSERT_EQ(servers_of(kWifi), kWifiPrevious);
          }},
-    };
-    const auto helper_killed = [](const elevation::HelperArgs& args, std::uint32_t& code) {
-        // What a helper killed between its change and its result leaves: an empty result.
-        const auto bytes = elevation::read_exchange_file(args.request_path).value();
-        std::ofstream(elevation::parse_elevation_request(bytes).value().result_path);
-        code = 128 + 9;
     };
     // Ways a later connect on Wi-Fi does not go through.
     const Step connects[] = {
@@ -120,14 +99,15 @@ TEST_F(AdapterRecordsTest, AConnectThatDoesNotGoThroughKeepsAnotherAdaptersRecor
          [&] { system_->script = {Elevation::WaitFailsBeforeChange}; }},
         {"the wait for the helper fails after its change",
          [&] { system_->script = {Elevation::WaitFailsAfterChange}; }},
-        {"the helper ends before its result", [&] { system_->on_helper_end = helper_killed; }},
+        {"the helper ends before its result",
+         [&] { system_->on_helper_end = testing::end_helper_before_its_result; }},
         {"killed during the prompt", [&] { system_->on_helper_start = [] { throw Killed{}; }; }},
         {"killed while the helper runs",
          [&] { system_->on_helper_end = [](const auto&, std::uint32_t&) { throw Killed{}; }; }},
         {"killed with the helper, before its result",
          [&] {
-             system_->on_helper_end = [helper_killed](const auto& args, std::uint32_t& code) {
-                 helper_killed(args, code);
+             system_->on_helper_end = [](const auto& args, std::uint32_t& code) {
+                 testing::end_helper_before_its_result(args, code);
                  throw Killed{};
              };
          }},
@@ -179,7 +159,7 @@ TEST_F(AdapterRecordsTest, AStateFileOfTheVersionBeforeReadsAsItsStartReadIt) {
   }
 })";
     const dns::AdapterDns wifi{kWifi.guid, "Wi-Fi", kWifiPrevious};
-    const dns::AdapterDns ethernet{kEthernet.guid, "Ethernet", kPrevious};
+    const dns::AdapterDns ethernet{kEthernet.guid, "Ethernet", kEthernetPrevious};
     const std::vector<std::string> service{"198.51.100.53", "198.51.100.54"};
     struct Case {
         const dns::AdapterDns& active;
@@ -188,8 +168,8 @@ TEST_F(AdapterRecordsTest, AStateFileOfTheVersionBeforeReadsAsItsStartReadIt) {
     };
     for (const auto& c : {Case{kWifi, wifi, ethernet}, Case{kEthernet, ethernet, wifi}}) {
         SCOPED_TRACE(c.active.friendly_name + " active");
-        set_servers(kEthernet, std::string(kServiceList));
-        set_servers(kWifi, std::string(kServiceList));
+        set_servers(kEthernet, kServiceList);
+        set_servers(kWifi, kServiceList);
         activate(c.active);
         std::ofstream(data_dir_ / "state.json", std::ios::binary | std::ios::trunc) << bytes;
 
@@ -201,7 +181,7 @@ TEST_F(AdapterRecordsTest, AStateFileOfTheVersionBeforeReadsAsItsStartReadIt) {
         EXPECT_EQ(state.other_adapters, (std::vector<state::PendingApply>{{c.other, service}}));
 
         ASSERT_TRUE(disconnect());
-        EXPECT_EQ(servers_of(kEthernet), kPrevious);
+        EXPECT_EQ(servers_of(kEthernet), kEthernetPrevious);
         EXPECT_EQ(servers_of(kWifi), kWifiPrevious);
     }
 }

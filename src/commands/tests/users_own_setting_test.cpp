@@ -27,15 +27,14 @@ namespace fs = std::filesystem;
 
 using testing::Elevation;
 using testing::kEthernet;
+using testing::kEthernetPrevious;
+using testing::Killed;
+using testing::kServiceList;
 using testing::kWifi;
+using testing::kWifiPrevious;
 using testing::StandinCommandTest;
 
-constexpr char kPrevious[] = "192.168.1.1";
-constexpr char kWifiPrevious[] = "10.0.0.1";
 constexpr char kUsersOwn[] = "9.9.9.9";
-constexpr char kServiceList[] = "198.51.100.53,198.51.100.54";
-
-struct Killed {};
 
 class UsersOwnSettingTest : public StandinCommandTest {
 protected:
@@ -44,7 +43,7 @@ protected:
         standin_->update_account([](standin::Account& account) {
             account.allowed_ips = {{1, account.client_ip}};
         });
-        set_servers(kWifi, std::string(kWifiPrevious));
+        set_servers(kWifi, kWifiPrevious);
     }
 
     CommandResult connect() { return connect_command(app_, context_, std::nullopt, {}); }
@@ -52,22 +51,12 @@ protected:
     // Both adapters on their own settings, nothing recorded, then connected on Ethernet.
     void connect_from_the_start() {
         activate(kEthernet);
-        set_servers(kEthernet, std::string(kPrevious));
-        set_servers(kWifi, std::string(kWifiPrevious));
+        set_servers(kEthernet, kEthernetPrevious);
+        set_servers(kWifi, kWifiPrevious);
         write_state(state::AppState{});
         ASSERT_TRUE(connect());
     }
     CommandResult disconnect() { return disconnect_command(app_, context_); }
-
-    // Runs the command until it ends or a hook of the fake machine kills it.
-    void run_until_killed(const std::function<CommandResult()>& command) {
-        try {
-            (void)command();
-        } catch (const Killed&) {
-        }
-        system_->on_helper_start = nullptr;
-        system_->on_helper_end = nullptr;
-    }
 
     // state.json as a file that is there but cannot be read (a link to itself), and back.
     void make_state_unreadable() {
@@ -115,7 +104,7 @@ TEST_F(UsersOwnSettingTest, AStateFileThatCannotBeReadIsNeverSavedOver) {
 
     // Once it can be read again, the record it always held puts the setting back.
     ASSERT_TRUE(disconnect());
-    EXPECT_EQ(servers_of(kEthernet), kPrevious);
+    EXPECT_EQ(servers_of(kEthernet), kEthernetPrevious);
 }
 
 // A record counts only while its adapter still carries the service's servers: once the user set
@@ -138,7 +127,7 @@ TEST_F(UsersOwnSettingTest, ARecordOlderThanTheUsersOwnChangeNeverOverwritesIt) 
          [&] {
              system_->on_helper_end = [](const auto&, std::uint32_t&) { throw Killed{}; };
              run_until_killed([&] { return disconnect(); });
-             ASSERT_EQ(servers_of(kEthernet), kPrevious);
+             ASSERT_EQ(servers_of(kEthernet), kEthernetPrevious);
          },
          [&] {
              ASSERT_TRUE(connect());
@@ -197,7 +186,7 @@ TEST_F(UsersOwnSettingTest, EveryAdapterOnTheServiceKeepsItsRecordUntilItIsBack)
         EXPECT_TRUE(read_state().connected);
         const auto result = disconnect();
         ASSERT_TRUE(result) << result.error();
-        EXPECT_EQ(servers_of(kEthernet), kPrevious);
+        EXPECT_EQ(servers_of(kEthernet), kEthernetPrevious);
         EXPECT_EQ(servers_of(kWifi), kWifiPrevious);
         EXPECT_EQ(read_state().applied, std::nullopt);
         EXPECT_EQ(read_state().pending_apply, std::nullopt);
@@ -213,7 +202,7 @@ TEST_F(UsersOwnSettingTest, TheAdapterRecordedBeforeThePromptIsTheOneChanged) {
     system_->on_helper_start = nullptr;
     ASSERT_FALSE(switched);
     EXPECT_EQ(switched.error(), "شبکه در حین تغییر DNS عوض شد. دوباره تلاش کنید.");
-    EXPECT_EQ(servers_of(kEthernet), kPrevious);
+    EXPECT_EQ(servers_of(kEthernet), kEthernetPrevious);
     EXPECT_EQ(servers_of(kWifi), kWifiPrevious);
     EXPECT_EQ(read_state().pending_apply, std::nullopt);
     EXPECT_FALSE(read_state().connected);
@@ -233,7 +222,7 @@ TEST_F(UsersOwnSettingTest, TheAdapterRecordedBeforeThePromptIsTheOneChanged) {
 TEST_F(UsersOwnSettingTest, ARecoveryNeverUndoesAConnectThatFinishedWhileItWaited) {
     for (const bool service_answers : {true, false}) {
         SCOPED_TRACE(service_answers ? "the service answers" : "the service is out of reach");
-        set_servers(kEthernet, std::string(kPrevious));
+        set_servers(kEthernet, kEthernetPrevious);
         write_state(state::AppState{});
         const auto events_before = app_.events().size();
         std::thread check;
@@ -258,7 +247,7 @@ TEST_F(UsersOwnSettingTest, ARecoveryNeverUndoesAConnectThatFinishedWhileItWaite
             EXPECT_EQ(outcome.text, std::nullopt);
             EXPECT_EQ(app_.events().size(), events_before);
         } else {
-            EXPECT_EQ(servers_of(kEthernet), kPrevious);
+            EXPECT_EQ(servers_of(kEthernet), kEthernetPrevious);
             EXPECT_FALSE(read_state().connected);
         }
     }
@@ -276,7 +265,7 @@ TEST_F(UsersOwnSettingTest, SignedOutWhileConnectedAnOutageStillPutsTheSettingBa
     use_service(testing::kUnreachableBase);
     ConnectionMonitor offline(app_, context_);
     offline.check();
-    EXPECT_EQ(servers_of(kEthernet), kPrevious);
+    EXPECT_EQ(servers_of(kEthernet), kEthernetPrevious);
     ASSERT_FALSE(app_.events().empty());
     EXPECT_EQ(app_.events().back().name, "connection-recovered");
 
