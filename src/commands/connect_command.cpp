@@ -157,13 +157,13 @@ CommandResult connect_command(app::AppHandle& app, const AppContext& shared,
     }
     if (!applied || !applied->ok) {
         // A helper that ended before its result may have changed the adapter: unless state.json
-        // already had it connected, the adapter decides what the apply leaves there. One whose end
-        // was never seen may change it still, so its record stays as under way for the next start
-        // to settle. Other adapters' records stay either way.
+        // already had it connected under a record that still counted, the adapter decides what
+        // the apply leaves there. One whose end was never seen may change it still, so its record
+        // stays as under way for the next start to settle. Other adapters' records stay either way.
         auto after = recording;
         if (applied) {
-            const bool was_connected_here =
-                stored.connected && stored.applied && stored.applied->guid == record.snapshot.guid;
+            const bool was_connected_here = recorded && stored.connected && stored.applied &&
+                                            stored.applied->guid == record.snapshot.guid;
             if (was_connected_here) {
                 after.pending_apply.reset();
             } else {

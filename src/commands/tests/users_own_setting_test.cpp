@@ -15,6 +15,7 @@
 #include "connect_command.h"
 #include "connection_monitor.h"
 #include "disconnect_command.h"
+#include "elevation/helper_run_lock.h"
 #include "known_servers.h"
 #include "recovery_check.h"
 #include "startup_reconcile.h"
@@ -108,43 +109,128 @@ TEST_F(UsersOwnSettingTest, AStateFileThatCannotBeReadIsNeverSavedOver) {
 }
 
 // A record counts only while its adapter still carries the service's servers: once the user set
-// their own DNS there, a later connect records that, and every way back gives it back.
+// their own DNS there, a later connect records that, and every way back gives it back. Where the
+// helper reports what it found on the adapter, it may hide a record taken for the user's: not when
+// the user chose automatic (the helper's "nothing to tell"), nor when its result is lost.
 TEST_F(UsersOwnSettingTest, ARecordOlderThanTheUsersOwnChangeNeverOverwritesIt) {
+    const std::optional<std::string> automatic;
+    const std::optional<std::string> users_own = kUsersOwn;
     struct Case {
         const char* name;
         std::function<void()> after_connect;  // from connected on Ethernet
-        std::function<void()> then;           // once the user set their own DNS on Ethernet
+        const std::optional<std::string>& own;
+        std::function<void()> then;  // once the user set their own DNS on Ethernet
+    };
+    const auto connect_whose_helper_ends_before_its_result = [&](bool program_killed) {
+        system_->on_helper_end = [program_killed](const auto& args, std::uint32_t& code) {
+            testing::end_helper_before_its_result(args, code);
+            if (program_killed) {
+                throw Killed{};
+            }
+        };
+        run_until_killed([&] { return connect(); });
+        ASSERT_EQ(servers_of(kEthernet), kServiceList);
+        reconcile_state(context_);
+        ASSERT_TRUE(disconnect());
     };
     const Case cases[] = {
-        {"ended while connected, then connect and disconnect", [] {},
+        {"ended while connected, then connect and disconnect", [] {}, users_own,
          [&] {
              reconcile_state(context_);
              ASSERT_TRUE(connect());
              ASSERT_TRUE(disconnect());
          }},
-        {"ended while connected, then disconnect", [] {}, [&] { ASSERT_TRUE(disconnect()); }},
+        {"ended while connected, set to automatic, then connect and disconnect", [] {}, automatic,
+         [&] {
+             reconcile_state(context_);
+             ASSERT_TRUE(connect());
+             ASSERT_TRUE(disconnect());
+         }},
+        {"ended while connected, then disconnect", [] {}, users_own,
+         [&] { ASSERT_TRUE(disconnect()); }},
         {"a disconnect killed after its helper, then connect and disconnect",
          [&] {
              system_->on_helper_end = [](const auto&, std::uint32_t&) { throw Killed{}; };
              run_until_killed([&] { return disconnect(); });
              ASSERT_EQ(servers_of(kEthernet), kEthernetPrevious);
          },
+         users_own,
          [&] {
              ASSERT_TRUE(connect());
              ASSERT_TRUE(disconnect());
          }},
-        {"a connect on Wi-Fi", [] {},
+        {"a connect on Wi-Fi", [] {}, users_own,
          [&] {
              activate(kWifi);
              ASSERT_TRUE(connect());
          }},
+        {"a connect whose helper ends before its result, a start and a disconnect", [] {},
+         users_own, [&] { connect_whose_helper_ends_before_its_result(false); }},
+        {"the same with the program killed", [] {}, users_own,
+         [&] { connect_whose_helper_ends_before_its_result(true); }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_NO_FATAL_FAILURE(connect_from_the_start());
         c.after_connect();
-        set_servers(kEthernet, std::string(kUsersOwn));
+        set_servers(kEthernet, c.own);
         c.then();
+        EXPECT_EQ(servers_of(kEthernet), c.own);
+    }
+}
+
+// A helper's result that nobody read is taken in only for the request of the connect under way:
+// one left behind by an older connect never overwrites a setting the user made since.
+TEST_F(UsersOwnSettingTest, AResultOfAnOlderConnectNeverOverwritesANewerSetting) {
+    struct Case {
+        const char* name;
+        std::function<void()> leave_a_result;  // from Ethernet on its own setting, nothing recorded
+    };
+    const Case cases[] = {
+        {"its removal failed",
+         [&] {
+             std::vector<std::pair<fs::path, std::string>> files;
+             system_->on_helper_end = [&](const elevation::HelperArgs& args, std::uint32_t&) {
+                 const auto request = elevation::read_exchange_file(args.request_path).value();
+                 const auto result =
+                     elevation::parse_elevation_request(request).value().result_path;
+                 files = {{args.request_path, request},
+                          {result, elevation::read_exchange_file(result).value()}};
+             };
+             const auto connected = connect();
+             system_->on_helper_end = nullptr;
+             ASSERT_TRUE(connected);
+             for (const auto& [path, bytes] : files) {
+                 std::ofstream(path, std::ios::binary) << bytes;
+             }
+             ASSERT_TRUE(disconnect());
+         }},
+        {"left while the start found the helper's lock held",
+         [&] {
+             system_->on_helper_end = [](const auto&, std::uint32_t&) { throw Killed{}; };
+             run_until_killed([&] { return connect(); });
+             {
+                 const auto helper =
+                     elevation::HelperRunLock::take(data_dir_, elevation::HelperRunLock::Wait::No);
+                 ASSERT_TRUE(helper);
+                 reconcile_state(context_);
+             }
+             ASSERT_TRUE(disconnect());
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        set_servers(kEthernet, kEthernetPrevious);
+        write_state(state::AppState{});
+        ASSERT_NO_FATAL_FAILURE(c.leave_a_result());
+        ASSERT_EQ(servers_of(kEthernet), kEthernetPrevious);
+        ASSERT_EQ(exchange_files().size(), 2u);
+
+        set_servers(kEthernet, std::string(kUsersOwn));
+        ASSERT_TRUE(connect());
+        reconcile_state(context_);
+        EXPECT_TRUE(exchange_files().empty());
+        ASSERT_TRUE(disconnect());
         EXPECT_EQ(servers_of(kEthernet), kUsersOwn);
     }
 }
