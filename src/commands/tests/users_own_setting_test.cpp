@@ -361,5 +361,56 @@ TEST_F(UsersOwnSettingTest, SignedOutWhileConnectedAnOutageStillPutsTheSettingBa
     EXPECT_EQ(system_->helper_starts, starts);
 }
 
+// Signed out and not connected, back on an adapter still on the service's servers whose record a
+// start, a recovery or a declined restore kept: an outage puts its setting back all the same.
+TEST_F(UsersOwnSettingTest, SignedOutBackOnAnAdapterWhoseRecordWasKeptAnOutagePutsItBack) {
+    const auto connect_on_wifi_keeping_ethernets_record = [&] {
+        activate(kWifi);
+        system_->script = {Elevation::RunsHelper, Elevation::Declined};
+        ASSERT_TRUE(connect());
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> keep_ethernets_record;  // from connected on Ethernet
+    };
+    const Case cases[] = {
+        {"a start on Wi-Fi",
+         [&] {
+             activate(kWifi);
+             reconcile_state(context_);
+         }},
+        {"a recovery on Wi-Fi",
+         [&] {
+             ASSERT_NO_FATAL_FAILURE(connect_on_wifi_keeping_ethernets_record());
+             ASSERT_FALSE(recover_dns_if_needed(app_, context_).failed);
+         }},
+        {"a disconnect whose restore of Ethernet was declined",
+         [&] {
+             ASSERT_NO_FATAL_FAILURE(connect_on_wifi_keeping_ethernets_record());
+             system_->script = {Elevation::RunsHelper, Elevation::Declined};
+             ASSERT_FALSE(disconnect());
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        use_service(standin_->base_url());
+        ASSERT_TRUE(credentials_->set(standin_->issue_token()));
+        ASSERT_NO_FATAL_FAILURE(connect_from_the_start());
+        ASSERT_NO_FATAL_FAILURE(c.keep_ethernets_record());
+        ASSERT_FALSE(read_state().connected);
+        activate(kEthernet);
+        ASSERT_EQ(servers_of(kEthernet), kServiceList);
+
+        ASSERT_TRUE(credentials_->remove());
+        use_service(testing::kUnreachableBase);
+        const auto events_before = app_.events().size();
+        ConnectionMonitor(app_, context_).check();
+        EXPECT_EQ(servers_of(kEthernet), kEthernetPrevious);
+        const auto events = app_.events();
+        EXPECT_EQ(events.size(), events_before + 1);
+        EXPECT_EQ(events.empty() ? "" : events.back().name, "connection-recovered");
+    }
+}
+
 }  // namespace
 }  // namespace veldrix::commands
