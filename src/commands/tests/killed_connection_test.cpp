@@ -369,28 +369,62 @@ TEST_F(KilledConnectionTest, AConnectWhoseHelperCouldNotBeAwaitedKeepsItsRecord)
     }
 }
 
-TEST_F(KilledConnectionTest, ALeftoverRequestNamingAResultOutsideTheDataFolderIsIgnored) {
-    set_servers(kEthernet, kServiceList);
-    write_state(state::AppState{});
-    const auto bytes = state_bytes();
-    const auto outside = data_dir_.parent_path() / ("result-" + uuid_v4() + ".json");
-    const auto outside_result =
-        elevation::serialize_elevation_result({true, std::nullopt, kEthernet});
-    const std::filesystem::path named_paths[] = {data_dir_ / ".." / outside.filename(), outside};
-    for (const auto& named : named_paths) {
-        SCOPED_TRACE(named.string());
-        std::ofstream(outside, std::ios::binary) << outside_result;
+// The connect under way names its request, and the request its result: neither is read anywhere
+// but in the data folder, whatever the names say.
+TEST_F(KilledConnectionTest, ALeftoverRequestOrResultOutsideTheDataFolderIsNeverRead) {
+    const auto outside = data_dir_.parent_path();
+    const auto result_name = "result-" + uuid_v4() + ".json";
+    const auto outside_request = "op-" + uuid_v4() + ".json";
+    // Read, it would record this as the setting to put back.
+    const auto result_bytes = elevation::serialize_elevation_result(
+        {true, std::nullopt, dns::AdapterDns{kEthernet.guid, "Ethernet", "9.9.9.9"}});
+    const auto request_naming = [&](const std::filesystem::path& result) {
         auto request = elevation::build_elevation_request(data_dir_, elevation::ElevationOp::Apply,
                                                           {kResolver1, kResolver2}, std::nullopt);
-        request.result_path = named;
-        std::ofstream(data_dir_ / "op-1.json") << elevation::request_file_text(request).value();
+        request.result_path = result;
+        return elevation::request_file_text(request).value();
+    };
+    struct Case {
+        const char* name;
+        std::string recorded_request;  // as state.json names it
+        std::filesystem::path request;
+        std::filesystem::path named_result;
+        std::filesystem::path result;
+    };
+    const Case cases[] = {
+        {"a result named up from the folder", "op-1.json", data_dir_ / "op-1.json",
+         data_dir_ / ".." / result_name, outside / result_name},
+        {"a result named outside", "op-1.json", data_dir_ / "op-1.json", outside / result_name,
+         outside / result_name},
+        {"a request named up from the folder", "op-in/../../" + outside_request,
+         outside / outside_request, data_dir_ / result_name, data_dir_ / result_name},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        set_servers(kEthernet, kServiceList);
+        state::AppState under_way;
+        under_way.pending_apply =
+            state::PendingApply{{kEthernet.guid, "Ethernet", kEthernetPrevious},
+                                {kResolver1, kResolver2},
+                                c.recorded_request};
+        write_state(under_way);
+        std::ofstream(c.request) << request_naming(c.named_result);
+        std::ofstream(c.result, std::ios::binary) << result_bytes;
+
+        std::filesystem::create_directory(data_dir_ / "op-in");
 
         reconcile_state(context_);
-        EXPECT_EQ(state_bytes(), bytes);
-        EXPECT_EQ(read_file(outside), outside_result);
+        std::filesystem::remove(data_dir_ / "op-in");
+        EXPECT_EQ(read_state().applied, under_way.pending_apply->snapshot);
         EXPECT_TRUE(exchange_files().empty());
+        if (c.request.parent_path() == outside) {
+            EXPECT_TRUE(std::filesystem::exists(c.request));
+            std::filesystem::remove(c.request);
+        } else {
+            EXPECT_EQ(read_file(c.result), result_bytes);
+            std::filesystem::remove(c.result);
+        }
     }
-    std::filesystem::remove(outside);
 }
 
 }  // namespace
