@@ -46,6 +46,9 @@ dns::AdapterDns restore_plan(const state::AppState& state, const ActiveAdapterDn
 }
 
 bool active_adapter_has_previous_setting(const AppContext& context, const state::AppState& state) {
+    if (recorded_adapters(state).empty()) {
+        return false;  // without reading the adapter
+    }
     const auto active = read_active_adapter_dns(context);
     return active &&
            previous_setting(state, active->adapter.guid, active->current, known_dns_servers(state))

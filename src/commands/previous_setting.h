@@ -41,7 +41,7 @@ dns::AdapterDns restore_plan(const state::AppState& state, const ActiveAdapterDn
 
 // Whether the active adapter has a previous setting that counts: it carries a known service server
 // over a setting state.json records for it, connected or not. An outage must then put that setting
-// back, signed in or not.
+// back, signed in or not. A state without records leaves the adapter unread.
 bool active_adapter_has_previous_setting(const AppContext& context, const state::AppState& state);
 
 // Of the setting recorded before an apply and the one its helper found on the adapter right
