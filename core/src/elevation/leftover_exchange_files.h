@@ -1,8 +1,7 @@
 #pragma once
 // Request and result files ("op-*.json", "result-*.json") that runs killed while their helper ran,
-// or whose removal failed, left in the data folder: what the request of the connect under way was
-// answered, and their removal. Called at start-up, before any helper of this run can write such
-// files.
+// or whose removal failed, left in the data folder: what the result of one request tells, and
+// their removal. Called at start-up, before any helper of this run can write such files.
 
 #include <filesystem>
 #include <optional>
