@@ -4,6 +4,7 @@
 #include <mutex>
 #include <utility>
 
+#include "adapter_records.h"
 #include "applied_at.h"
 #include "common/debug_text.h"
 #include "common/text.h"
@@ -49,36 +50,36 @@ bool restore_best_effort(const AppContext& context, const dns::AdapterDns& snaps
     return restored && restored->ok;
 }
 
-// What stays recorded of adapters other than the one just connected. The one connected before is
-// put back first, but only while it still carries a known service server: once it carries none,
-// its setting is the user's. Where that cannot be done or known, its record stays (the next
-// disconnect, recovery or start puts it back); else a record a killed run left for another adapter.
-std::optional<state::PendingApply> record_of_other_adapter(const AppContext& context,
-                                                           const state::AppState& stored,
+// What stays recorded of adapters other than the one just connected, from the state saved before
+// the helper. The one connected before is put back first, but only while it still carries a known
+// service server. A record whose adapter carries none is dropped: its setting is the user's. Every
+// other stays (the next disconnect, recovery or start puts it back).
+std::vector<state::PendingApply> records_of_other_adapters(const AppContext& context,
+                                                           const state::AppState& recording,
                                                            const std::string& connected_guid,
                                                            const std::vector<std::string>& known) {
-    if (stored.applied && stored.applied->guid != connected_guid) {
-        const auto& guid = stored.applied->guid;
-        const state::PendingApply record{*recorded_setting(stored, guid),
-                                         stored.servers.empty() ? known : stored.servers};
+    std::vector<state::PendingApply> kept;
+    for (const auto& guid : recorded_adapters(recording)) {
+        if (guid == connected_guid) {
+            continue;
+        }
+        auto record = *record_of(recording, guid);
         switch (adapter_carries(context, guid, known)) {
             case AdapterCarries::ServiceServer:
-                if (!restore_best_effort(context, record.snapshot)) {
-                    return record;
+                if (recording.applied && recording.applied->guid == guid &&
+                    restore_best_effort(context, record.snapshot)) {
+                    continue;
                 }
                 break;
             case AdapterCarries::Unknown:
-                return record;
-            case AdapterCarries::NoServiceServer:
                 break;
+            case AdapterCarries::NoServiceServer:
+                continue;
         }
+        record.request.reset();
+        kept.push_back(std::move(record));
     }
-    const auto& left = stored.pending_apply;
-    if (left && left->snapshot.guid != connected_guid &&
-        adapter_carries(context, left->snapshot.guid, known) != AdapterCarries::NoServiceServer) {
-        return left;
-    }
-    return std::nullopt;
+    return kept;
 }
 
 }  // namespace
@@ -134,17 +135,21 @@ CommandResult connect_command(app::AppHandle& app, const AppContext& shared,
         adapter_carries(context, before->guid, known) != AdapterCarries::NoServiceServer
             ? recorded_setting(stored, before->guid)
             : std::nullopt;
-    state::AppState pending = stored;
-    pending.pending_apply = state::PendingApply{recorded.value_or(*before), servers};
+    const auto request_name = new_request_name();
+    // Saved before the helper runs: this connect's record as under way, with its request's name.
+    auto recording = stored;
+    put_under_way(recording,
+                  state::PendingApply{recorded.value_or(*before), servers, request_name});
+    const auto& record = *recording.pending_apply;
     if (auto kept = ensure_restore_space(context.data_dir); !kept) {
         return fail(std::move(kept.error()));
     }
-    if (auto recorded_saved = state::save_state(context.data_dir, pending); !recorded_saved) {
+    if (auto recorded_saved = state::save_state(context.data_dir, recording); !recorded_saved) {
         return fail(dns_setting_write_failure_text(recorded_saved.error()));
     }
     // The request names the adapter recorded: the helper changes no other.
     auto applied = run_elevated_dns_op(context, elevation::ElevationOp::Apply, servers,
-                                       pending.pending_apply->snapshot, kDnsChangeNeedsAdminText);
+                                       record.snapshot, kDnsChangeNeedsAdminText, request_name);
     if (!applied && !applied.error().helper_started) {
         // No helper ran (a declined prompt, among others): nothing changed.
         (void)state::save_state(context.data_dir, stored);
@@ -152,21 +157,24 @@ CommandResult connect_command(app::AppHandle& app, const AppContext& shared,
     }
     if (!applied || !applied->ok) {
         // A helper that ended before its result may have changed the adapter: unless state.json
-        // already had it connected, the adapter decides what the apply leaves there. One whose end
-        // was never seen may change it still, so its record stays for the next start to settle.
-        const bool was_connected_here =
-            stored.connected && stored.applied &&
-            stored.applied->guid == pending.pending_apply->snapshot.guid;
-        auto after = was_connected_here ? stored : settle_pending_apply(context, pending);
-        if (!applied) {
-            after.pending_apply = pending.pending_apply;
+        // already had it connected under a record that still counted, the adapter decides what
+        // the apply leaves there. One whose end was never seen may change it still, so its record
+        // stays as under way for the next start to settle. Other adapters' records stay either way.
+        auto after = recording;
+        if (applied) {
+            const bool was_connected_here = recorded && stored.connected && stored.applied &&
+                                            stored.applied->guid == record.snapshot.guid;
+            if (was_connected_here) {
+                after.pending_apply.reset();
+            } else {
+                after = settle_pending_apply(context, std::move(after));
+            }
         }
         (void)state::save_state(context.data_dir, after);
         return apply_failed(applied ? applied->error.value_or(kApplyFailedText)
                                     : std::move(applied.error().text));
     }
-    const auto kept =
-        setting_before_apply(pending.pending_apply->snapshot, applied->snapshot, known);
+    const auto kept = setting_before_apply(record.snapshot, applied->snapshot, known);
 
     state::AppState next;
     next.connected = true;
@@ -175,7 +183,7 @@ CommandResult connect_command(app::AppHandle& app, const AppContext& shared,
     next.applied_at = applied_at_text(context.system->wall_now());
     next.known_servers = stored.known_servers;
     append_missing(next.known_servers, servers);
-    next.pending_apply = record_of_other_adapter(context, stored, kept.guid, known);
+    next.other_adapters = records_of_other_adapters(context, recording, kept.guid, known);
     const auto saved = state::save_state(context.data_dir, next);
     if (!saved) {
         // state.json still holds what was saved before the helper ran, with the record the next

@@ -3,6 +3,7 @@
 #include <system_error>
 
 #include "call_with_recovery.h"
+#include "previous_setting.h"
 #include "service_client.h"
 #include "session_file.h"
 #include "state/state_file.h"
@@ -66,7 +67,7 @@ bool ConnectionMonitor::check_signed_in(const AppContext& context) {
 
 void ConnectionMonitor::watch_without_sign_in(const AppContext& context) {
     const auto state = state::load_state(context.data_dir);
-    if (!state || !state->connected) {
+    if (!state || !(state->connected || active_adapter_has_previous_setting(context, *state))) {
         return;
     }
     auto client = api_client_without_token(context);

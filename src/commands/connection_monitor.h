@@ -3,10 +3,11 @@
 // the signed-in user, and the page told when the sign-in expired ("session-expired"), the public
 // address changed ("ip-changed", with a desktop notification) or the active adapter is no longer
 // the one carrying the service's DNS ("adapter-changed"). Its status call is an automatic caller
-// of call_with_recovery, so a network failure may run the DNS recovery check. While state.json
-// says connected and no one is signed in, the service's ping (which needs no sign-in) takes its
-// place, so that an outage still puts the previous DNS back. So it does while the token store
-// keeps the token back (a locked keyring waiting on its unlock prompt).
+// of call_with_recovery, so a network failure may run the DNS recovery check. While no one is
+// signed in and state.json says connected, or the active adapter carries the service's servers
+// over a setting it records, the service's ping (which needs no sign-in) takes its place, so that
+// an outage still puts the previous DNS back. So it does while the token store keeps the token
+// back (a locked keyring waiting on its unlock prompt).
 
 #include <chrono>
 #include <optional>

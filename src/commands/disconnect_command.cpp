@@ -1,9 +1,11 @@
 #include "disconnect_command.h"
 
+#include <algorithm>
 #include <mutex>
 #include <utility>
 
 #include "active_adapter_dns.h"
+#include "adapter_records.h"
 #include "common/debug_text.h"
 #include "dns/dns_control.h"
 #include "elevated_dns_op.h"
@@ -18,48 +20,29 @@ namespace {
 
 constexpr char kRestoreFailedText[] = "بازگردانی DNS ناموفق بود.";
 
-Status<std::string> restore(const AppContext& context, std::vector<std::string> servers,
-                            const dns::AdapterDns& snapshot) {
+// Why a restore did not happen, and whether the user said no to it.
+struct RestoreFailure {
+    std::string text;
+    bool declined = false;
+};
+
+Status<RestoreFailure> restore(const AppContext& context, std::vector<std::string> servers,
+                               const dns::AdapterDns& snapshot) {
     auto restored = run_elevated_dns_op(context, elevation::ElevationOp::Restore,
                                         std::move(servers), snapshot, kDnsChangeNeedsAdminText);
     if (!restored) {
-        return fail(std::move(restored.error().text));
+        auto& failure = restored.error();
+        const bool declined = !failure.helper_started && failure.text == kDnsChangeNeedsAdminText;
+        return fail(RestoreFailure{std::move(failure.text), declined});
     }
     if (!restored->ok) {
         auto failure = restored->error.value_or(kRestoreFailedText);
         log::error(log::commands_target, "DNS restore failed on " +
                                              text::escape_controls(snapshot.friendly_name) + ": " +
                                              text::escape_controls(failure));
-        return fail(std::move(failure));
+        return fail(RestoreFailure{std::move(failure)});
     }
     return {};
-}
-
-// state.json without its records of the adapter: what is left once the adapter is back on its
-// own setting. Dropping the applied one ends the connection.
-void forget_adapter(state::AppState& state, const std::string& guid) {
-    if (state.pending_apply && state.pending_apply->snapshot.guid == guid) {
-        state.pending_apply.reset();
-    }
-    if (state.applied && state.applied->guid == guid) {
-        state.connected = false;
-        state.applied.reset();
-        state.servers.clear();
-        state.applied_at.reset();
-    }
-}
-
-// The adapters state.json holds a record of: the connected one first, then another one's.
-std::vector<std::string> recorded_adapters(const state::AppState& state) {
-    std::vector<std::string> guids;
-    if (state.applied) {
-        guids.push_back(state.applied->guid);
-    }
-    if (state.pending_apply &&
-        (!state.applied || state.pending_apply->snapshot.guid != state.applied->guid)) {
-        guids.push_back(state.pending_apply->snapshot.guid);
-    }
-    return guids;
 }
 
 }  // namespace
@@ -72,19 +55,36 @@ CommandResult disconnect_command(app::AppHandle&, const AppContext& shared) {
         return fail(loaded.error().display_text());
     }
     const auto state = std::move(*loaded);
-    auto known = known_dns_servers(state);
-    if (state.pending_apply) {
-        append_missing(known, state.pending_apply->servers);
-    }
+    const auto known = known_dns_servers(state);
     // Every record is put back while its adapter still carries the service's servers; one whose
-    // adapter carries none is dropped, as the user's own setting stands there now.
+    // adapter carries none is dropped, as the user's own setting stands there now. A restore that
+    // fails leaves its record and the rest goes on: the first failure is reported at the end. A
+    // declined prompt ends it all: the user said no.
     auto left = state;
     bool unusable_record = false;
+    std::optional<std::string> first_failure;
+    std::vector<std::string> not_put_back;
     const auto keep_progress = [&](std::string failure) -> CommandResult {
         if (left != state) {
             (void)state::save_state(context.data_dir, left);
         }
         return fail(std::move(failure));
+    };
+    const auto put_back = [&](const std::vector<std::string>& servers,
+                              const dns::AdapterDns& snapshot) -> Status<std::string> {
+        auto restored = restore(context, servers, snapshot);
+        if (restored) {
+            forget_adapter(left, snapshot.guid);
+            return {};
+        }
+        if (restored.error().declined) {
+            return fail(std::move(restored.error().text));
+        }
+        not_put_back.push_back(snapshot.guid);
+        if (!first_failure) {
+            first_failure = std::move(restored.error().text);
+        }
+        return {};
     };
     for (const auto& guid : recorded_adapters(state)) {
         const auto snapshot = *recorded_setting(state, guid);
@@ -96,21 +96,24 @@ CommandResult disconnect_command(app::AppHandle&, const AppContext& shared) {
             unusable_record = true;
             continue;
         }
-        if (auto restored = restore(context, state.servers, snapshot); !restored) {
-            return keep_progress(std::move(restored.error()));
+        if (auto declined = put_back(state.servers, snapshot); !declined) {
+            return keep_progress(std::move(declined.error()));
         }
-        forget_adapter(left, guid);
     }
-    // Disconnect never reports success while the active adapter still carries one of them.
+    // Disconnect never reports success while the active adapter still carries one of them. One
+    // whose own record could not be put back is not asked again.
     const auto active = read_active_adapter_dns(context);
     bool cleaned = false;
-    if (active && dns::contains_any_server(active->current, known)) {
-        if (auto restored = restore(context, known, restore_plan(left, *active, known));
-            !restored) {
-            return keep_progress(std::move(restored.error()));
+    if (active && dns::contains_any_server(active->current, known) &&
+        std::find(not_put_back.begin(), not_put_back.end(), active->adapter.guid) ==
+            not_put_back.end()) {
+        if (auto declined = put_back(known, restore_plan(left, *active, known)); !declined) {
+            return keep_progress(std::move(declined.error()));
         }
-        forget_adapter(left, active->adapter.guid);
-        cleaned = true;
+        cleaned = true;  // counts only when nothing failed
+    }
+    if (first_failure) {
+        return keep_progress(std::move(*first_failure));
     }
     if (unusable_record && !cleaned) {
         return keep_progress(std::string(kUnusableSnapshotText));

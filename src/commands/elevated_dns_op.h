@@ -25,12 +25,18 @@ struct ElevatedOpFailure {
     bool helper_started = false;
 };
 
+// A fresh name for a request file in the data folder ("op-<uuid>.json"): two operations never
+// share one.
+std::string new_request_name();
+
 // The helper's result (also one whose ok is false), or the failure: `refusal_text` for a declined
-// prompt, else the text of what kept the helper from running or answering. A restore runs on the
+// prompt, else the text of what kept the helper from running or answering. The request is written
+// under `request_name` (a caller that records it beforehand chooses it). A restore runs on the
 // room a connect kept in the data folder (restore_space.h) and keeps it again when it did not
 // happen.
 Result<elevation::ElevationResult, ElevatedOpFailure> run_elevated_dns_op(
     const AppContext& context, elevation::ElevationOp op, std::vector<std::string> servers,
-    std::optional<dns::AdapterDns> snapshot, const std::string& refusal_text);
+    std::optional<dns::AdapterDns> snapshot, const std::string& refusal_text,
+    const std::string& request_name = new_request_name());
 
 }  // namespace veldrix::commands

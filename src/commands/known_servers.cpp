@@ -13,6 +13,13 @@ namespace veldrix::commands {
 std::vector<std::string> known_dns_servers(const state::AppState& state) {
     std::vector<std::string> known = state.servers;
     known.insert(known.end(), state.known_servers.begin(), state.known_servers.end());
+    if (state.pending_apply) {
+        const auto& servers = state.pending_apply->servers;
+        known.insert(known.end(), servers.begin(), servers.end());
+    }
+    for (const auto& record : state.other_adapters) {
+        known.insert(known.end(), record.servers.begin(), record.servers.end());
+    }
     known.insert(known.end(), std::begin(app::kBuiltinServiceServers),
                  std::end(app::kBuiltinServiceServers));
     std::sort(known.begin(), known.end());

@@ -12,7 +12,8 @@
 
 namespace veldrix::commands {
 
-// The state's servers and known_servers with the built-in resolvers, sorted byte-wise, each once.
+// The state's servers, known_servers and the servers of its records with the built-in resolvers,
+// sorted byte-wise, each once.
 std::vector<std::string> known_dns_servers(const state::AppState& state);
 
 // primary, then secondary, each kept as given when its trimmed text is an IP address.

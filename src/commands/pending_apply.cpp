@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "adapter_records.h"
 #include "applied_at.h"
 #include "known_servers.h"
 #include "previous_setting.h"
@@ -21,9 +22,8 @@ state::AppState settle_pending_apply(const AppContext& context, state::AppState 
     if (!state.pending_apply) {
         return state;
     }
-    const auto& pending = *state.pending_apply;
-    auto known = known_dns_servers(state);
-    append_missing(known, pending.servers);
+    const auto pending = *state.pending_apply;
+    const auto known = known_dns_servers(state);
     switch (adapter_carries(context, pending.snapshot.guid, known)) {
         case AdapterCarries::Unknown:
             return state;
@@ -36,9 +36,13 @@ state::AppState settle_pending_apply(const AppContext& context, state::AppState 
     const bool other_adapter_applied =
         state.applied && state.applied->guid != pending.snapshot.guid;
     if (other_adapter_applied && state.connected && is_active(context, state.applied->guid)) {
+        state.pending_apply.reset();
+        keep_other_adapter(state, pending);
         return state;
     }
     state::AppState connected;
+    connected.other_adapters = state.other_adapters;
+    forget_adapter(connected, pending.snapshot.guid);  // its record is the applied one now
     connected.connected = true;
     connected.applied = pending.snapshot;
     connected.servers = pending.servers;
@@ -47,8 +51,7 @@ state::AppState settle_pending_apply(const AppContext& context, state::AppState 
     append_missing(connected.known_servers, connected.servers);
     if (other_adapter_applied &&
         adapter_carries(context, state.applied->guid, known) != AdapterCarries::NoServiceServer) {
-        connected.pending_apply = state::PendingApply{
-            *state.applied, state.servers.empty() ? known_dns_servers(state) : state.servers};
+        keep_other_adapter(connected, *record_of(state, state.applied->guid));
     }
     return connected;
 }

@@ -1,7 +1,9 @@
 #include "previous_setting.h"
 
+#include "adapter_records.h"
 #include "dns/dns_control.h"
 #include "dns/dns_error.h"
+#include "known_servers.h"
 
 namespace veldrix::commands {
 
@@ -21,13 +23,11 @@ AdapterCarries adapter_carries(const AppContext& context, std::string_view guid,
 
 std::optional<dns::AdapterDns> recorded_setting(const state::AppState& state,
                                                 std::string_view guid) {
-    if (state.pending_apply && state.pending_apply->snapshot.guid == guid) {
-        return state.pending_apply->snapshot;
+    auto record = record_of(state, guid);
+    if (!record) {
+        return std::nullopt;
     }
-    if (state.applied && state.applied->guid == guid) {
-        return state.applied;
-    }
-    return std::nullopt;
+    return std::move(record->snapshot);
 }
 
 std::optional<dns::AdapterDns> previous_setting(const state::AppState& state, std::string_view guid,
@@ -43,6 +43,16 @@ dns::AdapterDns restore_plan(const state::AppState& state, const ActiveAdapterDn
                              const std::vector<std::string>& known) {
     return dns::choose_snapshot(previous_setting(state, active.adapter.guid, active.current, known),
                                 active.adapter, active.current, known);
+}
+
+bool active_adapter_has_previous_setting(const AppContext& context, const state::AppState& state) {
+    if (recorded_adapters(state).empty()) {
+        return false;  // without reading the adapter
+    }
+    const auto active = read_active_adapter_dns(context);
+    return active &&
+           previous_setting(state, active->adapter.guid, active->current, known_dns_servers(state))
+               .has_value();
 }
 
 dns::AdapterDns setting_before_apply(const dns::AdapterDns& recorded,

@@ -1,6 +1,6 @@
 #pragma once
 // Which setting is an adapter's previous one, the setting a restore puts back. state.json records
-// it (in `applied`, or in `pending_apply`), but a record counts only while its adapter still
+// it (adapter_records.h), but a record counts only while its adapter still
 // carries one of the service's resolvers: once it carries none, the adapter's current setting is
 // the user's own, and an older record must never overwrite it. Every path that records, keeps or
 // restores a setting asks here.
@@ -23,8 +23,8 @@ enum class AdapterCarries { ServiceServer, NoServiceServer, Unknown };
 AdapterCarries adapter_carries(const AppContext& context, std::string_view guid,
                                const std::vector<std::string>& known);
 
-// The record state.json holds for the adapter, whether or not it still counts: the pending
-// apply's snapshot when that is for the adapter, else the applied one when that is.
+// The snapshot of the record state.json holds for the adapter (record_of), whether or not it
+// still counts.
 std::optional<dns::AdapterDns> recorded_setting(const state::AppState& state,
                                                 std::string_view guid);
 
@@ -38,6 +38,11 @@ std::optional<dns::AdapterDns> previous_setting(const state::AppState& state, st
 // without the service's.
 dns::AdapterDns restore_plan(const state::AppState& state, const ActiveAdapterDns& active,
                              const std::vector<std::string>& known);
+
+// Whether the active adapter has a previous setting that counts: it carries a known service server
+// over a setting state.json records for it, connected or not. An outage must then put that setting
+// back, signed in or not. A state without records leaves the adapter unread.
+bool active_adapter_has_previous_setting(const AppContext& context, const state::AppState& state);
 
 // Of the setting recorded before an apply and the one its helper found on the adapter right
 // before its change, the user's latest: the helper's, unless it names another adapter, is absent

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "active_adapter_dns.h"
+#include "adapter_records.h"
 #include "common/debug_text.h"
 #include "dns/dns_control.h"
 #include "elevated_dns_op.h"
@@ -134,18 +135,14 @@ RecoveryOutcome recover_dns_if_needed(app::AppHandle& app, const AppContext& con
     const bool flushed = context.system->flush_dns_cache();
     log_info(std::string("DNS recovery: resolver cache flushed=") + (flushed ? "true" : "false"));
 
-    // Not connected any more either way. Snapshots of other adapters stay recorded, and only
-    // those: such an adapter may still carry the service's servers, and its snapshot is the only
-    // way back to its own setting (the next start, connect or disconnect puts it back).
-    state::AppState reset;
-    reset.known_servers = state.known_servers;
-    if (state.applied && state.applied->guid != plan.guid) {
-        reset.applied = state.applied;
-    }
-    if (state.pending_apply && state.pending_apply->snapshot.guid != plan.guid) {
-        reset.pending_apply = state.pending_apply;
-    }
-    if (state::save_state(context.data_dir, reset) && (reset.applied || reset.pending_apply)) {
+    // Not connected any more either way. The records of other adapters stay, and only those: such
+    // an adapter may still carry the service's servers, and its record is the only way back to its
+    // own setting (the next start, connect or disconnect puts it back).
+    auto reset = state;
+    forget_adapter(reset, plan.guid);
+    end_connection(reset);
+    if (state::save_state(context.data_dir, reset) &&
+        (reset.pending_apply || !reset.other_adapters.empty())) {
         // Room for the restore that the other adapter still needs.
         (void)ensure_restore_space(context.data_dir);
     }

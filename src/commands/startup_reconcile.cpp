@@ -1,5 +1,6 @@
 #include "startup_reconcile.h"
 
+#include "common/debug_text.h"
 #include "dns/dns_control.h"
 #include "elevation/helper_run_lock.h"
 #include "elevation/leftover_exchange_files.h"
@@ -13,19 +14,27 @@ namespace veldrix::commands {
 
 namespace {
 
-// What the helpers of killed runs reported and nobody read joins state.json before their files go.
-// Their snapshot is what the helper found on the adapter it changed; a record for the same adapter
-// gives way only to a fresher setting of the user's own, as the connect decides.
+// What the helper of the connect under way reported and nobody read joins its record before the
+// files go: the setting it found on the adapter right before its change, when that is the user's
+// latest (setting_before_apply). Any other result is older than what state.json holds now, and a
+// setting the user made since must not give way to it: it goes unread.
 void take_in_leftovers(const AppContext& context, state::AppState& state) {
     const auto loaded = state;
-    for (auto& apply : elevation::read_leftover_applies(context.data_dir)) {
-        const auto recorded = recorded_setting(state, apply.snapshot.guid);
-        auto snapshot =
-            recorded ? setting_before_apply(*recorded, apply.snapshot, known_dns_servers(state))
-                     : apply.snapshot;
-        // A result without its request does not tell the servers: any of the service's counts.
-        auto servers = apply.servers.empty() ? known_dns_servers(state) : std::move(apply.servers);
-        state.pending_apply = state::PendingApply{std::move(snapshot), std::move(servers)};
+    std::optional<std::string> answer;
+    if (auto& pending = state.pending_apply; pending && pending->request) {
+        if (auto result = elevation::read_result_of_request(context.data_dir, *pending->request)) {
+            answer = result->result_name;
+            pending->snapshot =
+                setting_before_apply(pending->snapshot, result->applied, known_dns_servers(state));
+        }
+    }
+    for (const auto& name : elevation::leftover_result_names(context.data_dir)) {
+        if (name != answer) {
+            log::info(log::commands_target,
+                      "a DNS helper's result that answers no connect under way is removed "
+                      "unread: " +
+                          text::escape_controls(name));
+        }
     }
     if (state == loaded || state::save_state(context.data_dir, state)) {
         elevation::remove_leftover_exchange_files(context.data_dir);

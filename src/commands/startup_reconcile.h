@@ -12,13 +12,12 @@ namespace veldrix::commands {
 // (HelperRunLock::make_file).
 // Nothing at all while a helper holds the data folder's run lock (HelperRunLock): it may still
 // change an adapter and report it. Otherwise the lock is held to the end. First what killed runs
-// left: the applies reported in leftover result files join state.json (one whose request is gone
-// with the service's known servers), then every leftover request and result file is removed; a
-// connect recorded as under way is settled by its adapter (settle_pending_apply). Then, when
-// state.json says connected and the active adapter carries none of its servers, only `connected`
-// is cleared. Failed saves are ignored (leftovers stay when what they tell could not be saved). An
-// adapter that cannot be read leaves the file as it is; a file that says not connected leaves the
-// active adapter unread.
+// left: the result of the request of a connect recorded as under way joins its record, then every
+// leftover request and result file is removed (other results unread, each with a log line); the
+// connect is settled by its adapter (settle_pending_apply). Then, when state.json says connected
+// and the active adapter carries none of its servers, only `connected` is cleared. Failed saves
+// are ignored (leftovers stay when what they tell could not be saved). An adapter that cannot be
+// read leaves the file as it is; a file that says not connected leaves the active adapter unread.
 void reconcile_state(const AppContext& context);
 
 }  // namespace veldrix::commands

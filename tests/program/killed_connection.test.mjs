@@ -1,8 +1,9 @@
 // A crash never costs the user their DNS: the real program is killed (SIGKILL) at each point of
 // connect and of disconnect, its real elevated helper too, on the simulated network; the next start
-// and a disconnect give the active adapter back exactly the setting it had. The network gate
-// (network_gate.mjs) holds the program or its helper at a reading of the network, where it is
-// killed.
+// and a disconnect give the active adapter back exactly the setting it had, another adapter left
+// on the service's servers its own too, and a helper's result that an older connect left never
+// overwrites a setting the user made since. The network gate (network_gate.mjs) holds the program
+// or its helper at a reading of the network, where it is killed.
 
 import assert from "node:assert/strict";
 import { readFileSync, readdirSync } from "node:fs";
@@ -13,18 +14,23 @@ import { gateNetworkReads, processEnded, runningHelper } from "./network_gate.mj
 import {
   attachToPage,
   callBridge,
+  changeSimulatedNetwork,
   dataFolder,
   killProgram,
   previousServers as PREVIOUS_SERVERS,
   serviceServers as SERVICE_SERVERS,
+  simulatedEthernet,
   simulatedEthernetServers,
   signedInOnSimulatedNetwork,
   simulatedNetwork as NETWORK,
+  simulatedWifi,
   startProgram,
   waitFor,
 } from "./program.mjs";
 
 const connectArgs = { ip: null, previousIps: [] };
+const WIFI_OWN = "10.0.0.1";
+const USERS_OWN = "9.9.9.9";
 
 describe("a program killed while it changes the DNS", { timeout: 180000 }, () => {
   let setting;
@@ -101,6 +107,10 @@ describe("a program killed while it changes the DNS", { timeout: 180000 }, () =>
     assert.equal(ethernetServers(), SERVICE_SERVERS.join(","));
   }
 
+  const wifiServers = () => network().adapters.find((a) => a.guid === simulatedWifi).name_servers;
+  const setEthernetByHand = (servers) =>
+    changeSimulatedNetwork(networkFile, (_, adapter) => (adapter(simulatedEthernet).name_servers = servers));
+
   before(async () => {
     ({ setting, environment, networkFile } = await signedInOnSimulatedNetwork());
     await start();
@@ -155,5 +165,50 @@ describe("a program killed while it changes the DNS", { timeout: 180000 }, () =>
     await connect();
     await killDuring("disconnect", "helper", "finishes");
     await startAgainAndDisconnect({ connectedAfterStart: false });
+  });
+
+  it("Ethernet's record beside a connection on Wi-Fi outlives a connect on Wi-Fi killed with its helper", async () => {
+    await connect();
+    // The user moves to Wi-Fi, which has a setting of its own.
+    changeSimulatedNetwork(networkFile, (network, adapter) => {
+      network.best_route = simulatedWifi;
+      adapter(simulatedWifi).name_servers = WIFI_OWN;
+    });
+    // A connect on Wi-Fi killed before it puts Ethernet back: the next start finds Wi-Fi
+    // connected and Ethernet still on the service's servers, with its record beside.
+    await killDuring("connect", "helper", "finishes");
+    await start();
+    assert.deepEqual(exchangeFiles(), []);
+    assert.deepEqual(await call("app_state"), {
+      ok: true,
+      value: { connected: true, applied_adapter: "Wi-Fi", servers: SERVICE_SERVERS },
+    });
+    assert.equal(ethernetServers(), SERVICE_SERVERS.join(","));
+    // Another connect on Wi-Fi, killed with its helper held.
+    await killDuring("connect", "helper", "killed");
+    await start();
+    assert.deepEqual(await call("disconnect"), { ok: true, value: null });
+    assert.equal(ethernetServers(), PREVIOUS_SERVERS);
+    assert.equal(wifiServers(), WIFI_OWN);
+    changeSimulatedNetwork(networkFile, (network, adapter) => {
+      network.best_route = simulatedEthernet;
+      adapter(simulatedWifi).name_servers = null;
+    });
+  });
+
+  it("a result an older connect left behind never overwrites the setting the user made since", async () => {
+    // The started program found the helper still running: its result stays behind it.
+    await killDuring("connect", "helper", "outlives a start");
+    assert.equal(exchangeFiles().length, 2);
+    assert.deepEqual(await call("disconnect"), { ok: true, value: null });
+    assert.equal(ethernetServers(), PREVIOUS_SERVERS);
+    setEthernetByHand(USERS_OWN);
+    await connect();
+    await killProgram(browser, program);
+    await start();
+    assert.deepEqual(exchangeFiles(), [], "the start removed the older result unread");
+    assert.deepEqual(await call("disconnect"), { ok: true, value: null });
+    assert.equal(ethernetServers(), USERS_OWN);
+    setEthernetByHand(PREVIOUS_SERVERS);
   });
 });

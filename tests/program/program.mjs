@@ -385,12 +385,13 @@ export async function startServiceSetting() {
 // A simulated network of two adapters; Ethernet, the active one, has a setting of its own (blank
 // included: it must come back exactly as it was).
 export const simulatedEthernet = "{6B29FC40-CA47-1067-B31D-00DD010662DA}";
+export const simulatedWifi = "{0F1E2D3C-4B5A-6978-8796-A5B4C3D2E1F0}";
 export const previousServers = "192.168.1.1, 192.168.1.2";
 export const simulatedNetwork = {
   best_route: simulatedEthernet,
   adapters: [
     { guid: simulatedEthernet, friendly_name: "Ethernet", name_servers: previousServers },
-    { guid: "{0F1E2D3C-4B5A-6978-8796-A5B4C3D2E1F0}", friendly_name: "Wi-Fi", name_servers: null },
+    { guid: simulatedWifi, friendly_name: "Wi-Fi", name_servers: null },
   ],
 };
 // The stand-in's resolvers.
@@ -409,6 +410,15 @@ export function useSimulatedNetwork(environment) {
 // The name servers of the simulated Ethernet adapter now.
 export function simulatedEthernetServers(file) {
   return JSON.parse(readFileSync(file, "utf8")).adapters.find((a) => a.guid === simulatedEthernet).name_servers;
+}
+
+// What the user does in the network's settings: `change` edits the simulated network (its
+// `best_route`, and an adapter's `name_servers` through `adapter(network, guid)`), written in the
+// helper's own form.
+export function changeSimulatedNetwork(file, change) {
+  const network = JSON.parse(readFileSync(file, "utf8"));
+  change(network, (guid) => network.adapters.find((a) => a.guid === guid));
+  writeFileSync(file, `${JSON.stringify(network, null, 2)}\n`);
 }
 
 // The one user of the stand-in's account.

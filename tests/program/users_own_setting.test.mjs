@@ -4,13 +4,14 @@
 // while connected still puts the previous setting back.
 
 import assert from "node:assert/strict";
-import { lstatSync, readFileSync, renameSync, rmSync, symlinkSync, writeFileSync } from "node:fs";
+import { lstatSync, readFileSync, renameSync, rmSync, symlinkSync } from "node:fs";
 import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
 
 import {
   attachToPage,
   callBridge,
+  changeSimulatedNetwork,
   clickOnPage,
   dataFolder,
   killProgram,
@@ -53,11 +54,8 @@ describe("the user's own DNS setting", { timeout: 240000 }, () => {
     assert.equal(ethernetServers(), SERVICE_SERVERS.join(","));
   }
 
-  // What the user does in the adapter's settings: the helper's file, changed by hand.
   function setEthernetByHand(servers) {
-    const network = JSON.parse(readFileSync(networkFile, "utf8"));
-    network.adapters.find((a) => a.guid === simulatedEthernet).name_servers = servers;
-    writeFileSync(networkFile, `${JSON.stringify(network, null, 2)}\n`);
+    changeSimulatedNetwork(networkFile, (network, adapter) => (adapter(simulatedEthernet).name_servers = servers));
   }
 
   before(async () => {

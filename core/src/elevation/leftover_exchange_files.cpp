@@ -1,7 +1,5 @@
 #include "elevation/leftover_exchange_files.h"
 
-#include <optional>
-#include <set>
 #include <system_error>
 
 #include "common/platform.h"
@@ -23,16 +21,12 @@ bool is_exchange_name(std::string_view name, std::string_view prefix) {
            name.ends_with(kExtension);
 }
 
-bool named(const fs::path& path, std::string_view prefix) {
-    return is_exchange_name(platform::path_to_utf8(path.filename()), prefix);
-}
-
 // The folder's entries whose names start with the prefix and end in ".json".
 std::vector<fs::path> files_named(const fs::path& folder, std::string_view prefix) {
     std::vector<fs::path> found;
     std::error_code error;
     for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
-        if (named(it->path(), prefix)) {
+        if (is_exchange_name(platform::path_to_utf8(it->path().filename()), prefix)) {
             found.push_back(it->path());
         }
     }
@@ -58,38 +52,34 @@ bool is_request_file_name(std::string_view name) {
     return is_exchange_name(name, kRequestPrefix);
 }
 
-std::vector<LeftoverApply> read_leftover_applies(const fs::path& folder) {
-    std::vector<LeftoverApply> applies;
-    std::set<fs::path> requested;  // the result names that some request gives
-    for (const auto& request_path : files_named(folder, kRequestPrefix)) {
-        const auto request_bytes = read_exchange_file(request_path);
-        if (!request_bytes) {
-            continue;
-        }
-        const auto request = parse_elevation_request(*request_bytes);
-        if (!request) {
-            continue;
-        }
-        // Only a result in this folder counts, whatever the request names.
-        const fs::path result_path = folder / request->result_path.filename();
-        requested.insert(result_path.filename());
-        if (request->op != ElevationOp::Apply || !named(result_path, kResultPrefix)) {
-            continue;
-        }
-        if (auto snapshot = applied_snapshot(result_path)) {
-            applies.push_back({std::move(*snapshot), request->servers});
-        }
+std::optional<RequestResult> read_result_of_request(const fs::path& folder,
+                                                    std::string_view request_name) {
+    const fs::path name = platform::path_from_utf8(request_name);
+    if (!is_request_file_name(request_name) || name != name.filename()) {
+        return std::nullopt;
     }
-    // A result whose request is gone (its removal came first) still tells of an apply.
-    for (const auto& result_path : files_named(folder, kResultPrefix)) {
-        if (requested.count(result_path.filename()) != 0) {
-            continue;
-        }
-        if (auto snapshot = applied_snapshot(result_path)) {
-            applies.push_back({std::move(*snapshot), {}});
-        }
+    const auto bytes = read_exchange_file(folder / name);
+    if (!bytes) {
+        return std::nullopt;
     }
-    return applies;
+    const auto request = parse_elevation_request(*bytes);
+    if (!request || request->op != ElevationOp::Apply) {
+        return std::nullopt;
+    }
+    const fs::path result_name = request->result_path.filename();
+    auto result_text = platform::path_to_utf8(result_name);
+    if (!is_exchange_name(result_text, kResultPrefix)) {
+        return std::nullopt;
+    }
+    return RequestResult{std::move(result_text), applied_snapshot(folder / result_name)};
+}
+
+std::vector<std::string> leftover_result_names(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& path : files_named(folder, kResultPrefix)) {
+        names.push_back(platform::path_to_utf8(path.filename()));
+    }
+    return names;
 }
 
 void remove_leftover_exchange_files(const fs::path& folder) {

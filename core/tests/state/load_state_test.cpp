@@ -104,6 +104,38 @@ std::vector<ReadCase> read_cases() {
          R"([true, null, ["10.0.0.1"], null, [],
              {"snapshot": ["{G}", "اترنت", null], "servers": ["10.0.0.1"]}])",
          AppState{}},
+        {"records_of_every_place",
+         full_object(R"("pending_apply": {"snapshot": ["{G}", "اترنت", null],
+                                           "servers": ["10.0.0.1"], "request": "op-1.json"},
+                        "other_adapters": [{"servers": ["10.0.0.2"], "note": 1,
+                                            "snapshot": ["{H}", "LAN", "10.0.0.9"]},
+                                           [["{I}", "Wi-Fi", null], ["10.0.0.3"]]], )"),
+         [] {
+             AppState state = connected_state();
+             state.pending_apply =
+                 PendingApply{{"{G}", "اترنت", std::nullopt}, {"10.0.0.1"}, "op-1.json"};
+             state.other_adapters = {{{"{H}", "LAN", "10.0.0.9"}, {"10.0.0.2"}},
+                                     {{"{I}", "Wi-Fi", std::nullopt}, {"10.0.0.3"}}};
+             return state;
+         }()},
+        // The version before kept another adapter's record where the connect under way stands:
+        // it reads as it was written, for the start to settle.
+        {"another_adapters_record_in_pending_apply",
+         full_object(R"("pending_apply": {"snapshot": {"guid": "{G}", "friendly_name": "LAN",
+                                                        "name_servers": "10.0.0.9"},
+                                           "servers": ["10.0.0.1"]}, )"),
+         [] {
+             AppState state = connected_state();
+             state.pending_apply = PendingApply{{"{G}", "LAN", "10.0.0.9"}, {"10.0.0.1"}};
+             return state;
+         }()},
+        {"other_adapters_null", full_object(R"("other_adapters": null, )"), AppState{}},
+        {"other_adapters_record_without_snapshot",
+         full_object(R"("other_adapters": [{"servers": []}], )"), AppState{}},
+        {"request_as_number",
+         full_object(R"("pending_apply": {"snapshot": ["{G}", "x", null], "servers": [],
+                                           "request": 1}, )"),
+         AppState{}},
         {"trailing_white_space", full_object() + " \t\r\n", connected_state()},
         {"text_after_object", full_object() + " x", AppState{}},
         {"second_value_after_object", full_object() + "{}", AppState{}},

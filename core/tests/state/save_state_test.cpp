@@ -43,6 +43,18 @@ std::vector<WriteCase> write_cases() {
     pending.pending_apply =
         PendingApply{dns::AdapterDns{"{G}", "Ethernet", "192.168.1.1"}, {"10.0.0.1"}};
 
+    // Connected on Wi-Fi, a connect under way with its request, and two other adapters' records.
+    AppState records;
+    records.connected = true;
+    records.applied = dns::AdapterDns{"{W}", "Wi-Fi", "10.0.0.9"};
+    records.servers = {"10.0.0.1"};
+    records.pending_apply = PendingApply{dns::AdapterDns{"{W}", "Wi-Fi", "10.0.0.9"},
+                                         {"10.0.0.1"},
+                                         "op-0b7e4f1a-2c3d-4e5f-8a9b-0c1d2e3f4a5b.json"};
+    records.other_adapters = {
+        PendingApply{dns::AdapterDns{"{G}", "Ethernet", "192.168.1.1"}, {"10.0.0.1"}},
+        PendingApply{dns::AdapterDns{"{L}", "LAN", std::nullopt}, {"10.0.0.1", "10.0.0.2"}}};
+
     return {
         {"default_state", AppState{},
          "{\n"
@@ -103,6 +115,54 @@ std::vector<WriteCase> write_cases() {
          "      \"10.0.0.1\"\n"
          "    ]\n"
          "  }\n"
+         "}"},
+        {"records_of_every_place", records,
+         "{\n"
+         "  \"connected\": true,\n"
+         "  \"applied\": {\n"
+         "    \"guid\": \"{W}\",\n"
+         "    \"friendly_name\": \"Wi-Fi\",\n"
+         "    \"name_servers\": \"10.0.0.9\"\n"
+         "  },\n"
+         "  \"servers\": [\n"
+         "    \"10.0.0.1\"\n"
+         "  ],\n"
+         "  \"applied_at\": null,\n"
+         "  \"known_servers\": [],\n"
+         "  \"pending_apply\": {\n"
+         "    \"snapshot\": {\n"
+         "      \"guid\": \"{W}\",\n"
+         "      \"friendly_name\": \"Wi-Fi\",\n"
+         "      \"name_servers\": \"10.0.0.9\"\n"
+         "    },\n"
+         "    \"servers\": [\n"
+         "      \"10.0.0.1\"\n"
+         "    ],\n"
+         "    \"request\": \"op-0b7e4f1a-2c3d-4e5f-8a9b-0c1d2e3f4a5b.json\"\n"
+         "  },\n"
+         "  \"other_adapters\": [\n"
+         "    {\n"
+         "      \"snapshot\": {\n"
+         "        \"guid\": \"{G}\",\n"
+         "        \"friendly_name\": \"Ethernet\",\n"
+         "        \"name_servers\": \"192.168.1.1\"\n"
+         "      },\n"
+         "      \"servers\": [\n"
+         "        \"10.0.0.1\"\n"
+         "      ]\n"
+         "    },\n"
+         "    {\n"
+         "      \"snapshot\": {\n"
+         "        \"guid\": \"{L}\",\n"
+         "        \"friendly_name\": \"LAN\",\n"
+         "        \"name_servers\": null\n"
+         "      },\n"
+         "      \"servers\": [\n"
+         "        \"10.0.0.1\",\n"
+         "        \"10.0.0.2\"\n"
+         "      ]\n"
+         "    }\n"
+         "  ]\n"
          "}"},
     };
 }

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <deque>
 #include <filesystem>
@@ -25,6 +26,8 @@
 #include "common/platform.h"
 #include "common/uuid.h"
 #include "elevation/dns_helper.h"
+#include "elevation/elevation_records.h"
+#include "elevation/exchange_files.h"
 #include "elevation/helper_command_line.h"
 #include "elevation/helper_launch.h"
 #include "fake_dns_backend.h"
@@ -79,6 +82,19 @@ enum class Elevation {
     WaitFailsAfterChange,
     WaitFailsBeforeChange
 };
+
+// A hook of the fake machine that acts on its first call only. Another operation's helper (a
+// recovery check's restore, say) may start while the test still waits for the first one: the hook
+// must not act again then, and clearing it meanwhile would race with that start.
+template <class Hook>
+auto first_call_only(Hook hook) {
+    return [hook = std::move(hook),
+            fired = std::make_shared<std::atomic<bool>>(false)](auto&&... args) {
+        if (!fired->exchange(true)) {
+            hook(std::forward<decltype(args)>(args)...);
+        }
+    };
+}
 
 struct FakeSystem {
     std::shared_ptr<FakeNetwork> network = std::make_shared<FakeNetwork>();
@@ -228,8 +244,25 @@ inline const dns::AdapterDns kWifi{"{0F1E2D3C-4B5A-6978-8796-A5B4C3D2E1F0}", "Wi
 // The stand-in build's two built-in resolvers.
 inline const std::string kResolver1 = "198.51.100.53";
 inline const std::string kResolver2 = "198.51.100.54";
+// Ethernet's own setting from the start of each test, and the one a test may give Wi-Fi.
+inline const std::string kEthernetPrevious = "192.168.1.1";
+inline const std::string kWifiPrevious = "10.0.0.1";
+// What the helper sets for the stand-in's resolvers.
+inline const std::string kServiceList = kResolver1 + "," + kResolver2;
 // Nothing listens here: every service call fails at once with a network error.
 inline const std::string kUnreachableBase = "http://127.0.0.1:1";
+
+// What a hook of the fake machine throws to end the program right there, as a kill would.
+struct Killed {};
+
+// For on_helper_end: what a helper killed between its change and its result leaves, an empty
+// result and the exit code of a killed process.
+inline void end_helper_before_its_result(const elevation::HelperArgs& args,
+                                         std::uint32_t& exit_code) {
+    const auto bytes = elevation::read_exchange_file(args.request_path).value();
+    std::ofstream(elevation::parse_elevation_request(bytes).value().result_path, std::ios::trunc);
+    exit_code = 128 + 9;
+}
 
 class CommandTest : public ::testing::Test {
 protected:
@@ -277,6 +310,20 @@ protected:
     void use_service(const std::string& base) {
         context_ =
             make_app_context(data_dir_, base, base, credentials_, system_->access(system_)).value();
+    }
+
+    // Runs the command until it ends or a hook of the fake machine kills it (Killed); then the
+    // hooks are cleared with what is left of the elevation script.
+    template <class Command>
+    void run_until_killed(Command command) {
+        try {
+            (void)command();
+        } catch (const Killed&) {
+        }
+        system_->on_helper_start = nullptr;
+        system_->on_helper_end = nullptr;
+        system_->on_wall_now = nullptr;
+        system_->script.clear();
     }
 
     dns::FakeDnsBackend& network() { return system_->network->backend; }

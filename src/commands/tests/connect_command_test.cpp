@@ -197,7 +197,7 @@ TEST_F(ConnectCommandTest, OnAnotherAdapterTheOldOneIsPutBack) {
                                         {kResolver1, kResolver2}, {kResolver1, kResolver2});
         if (declined) {
             // Wi-Fi keeps the service's servers: its record stays until it is put back.
-            expected.pending_apply = state::PendingApply{*stored.applied, stored.servers};
+            expected.other_adapters = {state::PendingApply{*stored.applied, stored.servers}};
         }
         EXPECT_EQ(read_state(), expected);
     }

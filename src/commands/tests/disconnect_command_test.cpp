@@ -2,7 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <deque>
+
+#include "adapter_records.h"
 #include "command_fixture.h"
+#include "dns/dns_error.h"
+#include "elevation/helper_launch.h"
 #include "recovery_check.h"
 #include "state_commands.h"
 
@@ -150,6 +156,112 @@ TEST_F(DisconnectCommandTest, ADeclinedPromptChangesNothing) {
         EXPECT_EQ(servers_of(kEthernet), kResolver1 + "," + kResolver2);
     }
     EXPECT_TRUE(log_lines().empty());
+}
+
+// The way back never stops at one adapter: past a restore that fails it goes on to every other
+// recorded adapter and to the active one, reports the first failure at the end and keeps the
+// records of what it could not put back. A declined prompt ends it at once: the user said no.
+TEST_F(DisconnectCommandTest, TheWayBackGoesOnPastAFailedRestoreButNotPastADeclinedPrompt) {
+    const dns::AdapterDns lan{"{5D7A9C1E-3F20-4B68-8A4C-2E6F1B3D5A70}", "LAN", std::nullopt};
+    network().add_adapter(lan.guid, lan.friendly_name, std::nullopt);
+    const dns::AdapterDns wifi{kWifi.guid, "Wi-Fi", "10.0.0.9"};
+    const dns::AdapterDns ethernet{kEthernet.guid, "Ethernet", "192.168.1.1"};
+    const dns::AdapterDns lan_own{lan.guid, "LAN", "172.16.0.1"};
+    const Texts service{kResolver1, kResolver2};
+    const std::string failed = "بازگردانی DNS ناموفق بود.";
+    const auto text_of = [](const char* message, std::uint32_t code) {
+        return dns::display_text(dns::DnsError::win32(message, code));
+    };
+    struct Case {
+        const char* name;
+        bool wifi_connected;  // else Wi-Fi, active, has no record
+        std::deque<Elevation> script;
+        std::string error;
+        int helper_starts;
+        Texts left;  // the adapters still recorded
+    };
+    const Case cases[] = {
+        {"the connected adapter's restore fails",
+         true,
+         {Elevation::FailsWithoutText},
+         failed,
+         3,
+         {kWifi.guid}},
+        {"another adapter's restore fails",
+         true,
+         {Elevation::RunsHelper, Elevation::FailsWithoutText},
+         failed,
+         3,
+         {kEthernet.guid}},
+        {"its helper cannot be awaited",
+         true,
+         {Elevation::RunsHelper, Elevation::WaitFailsBeforeChange},
+         text_of(elevation::kHelperWaitFailedText, 6),
+         3,
+         {kEthernet.guid}},
+        {"its helper cannot start",
+         true,
+         {Elevation::RunsHelper, Elevation::FailsToStart},
+         text_of(elevation::kHelperStartFailedText, 5),
+         3,
+         {kEthernet.guid}},
+        {"two fail: the first is told",
+         true,
+         {Elevation::FailsWithoutText, Elevation::RunsHelper, Elevation::FailsToStart},
+         failed,
+         3,
+         {kWifi.guid, lan.guid}},
+        {"a record fails, the active adapter without one is still cleaned",
+         false,
+         {Elevation::FailsWithoutText},
+         failed,
+         3,
+         {kEthernet.guid}},
+        {"a declined prompt ends it",
+         true,
+         {Elevation::RunsHelper, Elevation::Declined},
+         kRefusal,
+         2,
+         {kEthernet.guid, lan.guid}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const auto& adapter : {kWifi, kEthernet, lan}) {
+            set_servers(adapter, kResolver1 + "," + kResolver2);
+        }
+        activate(kWifi);
+        state::AppState stored;
+        if (c.wifi_connected) {
+            stored.connected = true;
+            stored.applied = wifi;
+            stored.servers = service;
+        }
+        stored.other_adapters = {{ethernet, service}, {lan_own, service}};
+        write_state(stored);
+        system_->helper_starts = 0;
+        system_->script = c.script;
+
+        const auto result = disconnect();
+        ASSERT_FALSE(result);
+        EXPECT_EQ(result.error(), c.error);
+        EXPECT_EQ(system_->helper_starts, c.helper_starts);
+        EXPECT_EQ(recorded_adapters(read_state()), c.left);
+        EXPECT_EQ(read_state().connected, c.left.front() == kWifi.guid);
+        for (const auto& own : {wifi, ethernet, lan_own}) {
+            const bool left = std::count(c.left.begin(), c.left.end(), own.guid) != 0;
+            const auto put_back =
+                own.guid == kWifi.guid && !c.wifi_connected ? std::nullopt : own.name_servers;
+            EXPECT_EQ(servers_of(own), left ? kResolver1 + "," + kResolver2 : put_back)
+                << own.friendly_name;
+        }
+
+        // What was not put back, the next disconnect puts back.
+        system_->script.clear();
+        ASSERT_TRUE(disconnect());
+        EXPECT_EQ(servers_of(ethernet), ethernet.name_servers);
+        EXPECT_EQ(servers_of(lan), lan_own.name_servers);
+        EXPECT_EQ(read_state(), state::AppState{});
+    }
 }
 
 TEST_F(DisconnectCommandTest, AFailingHelperIsLoggedWithTheAdaptersName) {

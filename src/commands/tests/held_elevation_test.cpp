@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <future>
 #include <memory>
 
@@ -29,13 +28,10 @@ TEST_F(HeldElevation, QueuesTheNextDnsChangeAndLeavesLogoutCancelAndTheUpdateChe
     std::promise<void> prompt_answered;
     std::shared_future<void> answered = prompt_answered.get_future().share();
     // Only the first start of the helper (the connect's) waits for the user.
-    auto first_start = std::make_shared<std::atomic<bool>>(true);
-    system_->on_helper_start = [&prompt_shown, answered, first_start] {
-        if (first_start->exchange(false)) {
-            prompt_shown.set_value();
-            answered.wait();
-        }
-    };
+    system_->on_helper_start = first_call_only([&prompt_shown, answered] {
+        prompt_shown.set_value();
+        answered.wait();
+    });
     CommandDispatcher dispatcher(all_command_handlers(), context_, app_,
                                  std::make_shared<TaskPool>());
     std::promise<CommandResult> connected;

@@ -9,7 +9,6 @@
 #include "connect_command.h"
 #include "disconnect_command.h"
 #include "elevation/elevation_client.h"
-#include "elevation/exchange_files.h"
 #include "elevation/helper_run_lock.h"
 #include "recovery_check.h"
 #include "startup_reconcile.h"
@@ -20,15 +19,13 @@ namespace {
 
 using testing::Elevation;
 using testing::kEthernet;
+using testing::kEthernetPrevious;
+using testing::Killed;
 using testing::kResolver1;
 using testing::kResolver2;
+using testing::kServiceList;
 using testing::kWifi;
 using testing::StandinCommandTest;
-
-constexpr char kPrevious[] = "192.168.1.1";
-constexpr char kServiceList[] = "198.51.100.53,198.51.100.54";
-
-struct Killed {};
 
 enum class KillPoint {
     BeforeTheHelper,
@@ -66,13 +63,6 @@ protected:
 
     // Arms the kill for the next command's first helper run (or its save).
     void kill_at(KillPoint point) {
-        const auto helper_killed = [](const elevation::HelperArgs& args, std::uint32_t& code) {
-            // What a helper killed between its change and its result leaves: an empty result.
-            const auto bytes = elevation::read_exchange_file(args.request_path).value();
-            const auto request = elevation::parse_elevation_request(bytes).value();
-            std::ofstream(request.result_path, std::ios::trunc);
-            code = 128 + 9;
-        };
         switch (point) {
             case KillPoint::BeforeTheHelper:
                 system_->on_helper_start = [] { throw Killed{}; };
@@ -81,11 +71,11 @@ protected:
                 system_->on_helper_end = [](const auto&, std::uint32_t&) { throw Killed{}; };
                 break;
             case KillPoint::HelperKilledAfterChange:
-                system_->on_helper_end = helper_killed;
+                system_->on_helper_end = testing::end_helper_before_its_result;
                 break;
             case KillPoint::HelperKilledThenProgram:
-                system_->on_helper_end = [helper_killed](const auto& args, std::uint32_t& code) {
-                    helper_killed(args, code);
+                system_->on_helper_end = [](const auto& args, std::uint32_t& code) {
+                    testing::end_helper_before_its_result(args, code);
                     throw Killed{};
                 };
                 break;
@@ -96,18 +86,6 @@ protected:
             case KillPoint::AfterTheSave:
                 break;
         }
-    }
-
-    // Runs the command until it ends or is killed.
-    template <class Command>
-    void run_until_killed(Command command) {
-        try {
-            (void)command();
-        } catch (const Killed&) {
-        }
-        system_->on_helper_start = nullptr;
-        system_->on_helper_end = nullptr;
-        system_->on_wall_now = nullptr;
     }
 
     CommandResult connect() { return connect_command(app_, context_, std::nullopt, {}); }
@@ -122,7 +100,7 @@ protected:
         const auto state = read_state();
         EXPECT_FALSE(state.pending_apply);
         // state.json tells what the adapter carries.
-        EXPECT_EQ(state.connected, servers_of(kEthernet) != kPrevious);
+        EXPECT_EQ(state.connected, servers_of(kEthernet) != kEthernetPrevious);
         EXPECT_EQ((*app_state_command(context_))["connected"], state.connected);
     }
 
@@ -130,7 +108,7 @@ protected:
     void expect_disconnect_gives_the_setting_back() {
         const auto result = disconnect();
         ASSERT_TRUE(result) << result.error();
-        EXPECT_EQ(servers_of(kEthernet), kPrevious);
+        EXPECT_EQ(servers_of(kEthernet), kEthernetPrevious);
         const auto state = read_state();
         EXPECT_FALSE(state.connected);
         EXPECT_FALSE(state.applied);
@@ -148,7 +126,7 @@ TEST_F(KilledConnectionTest, AKilledConnectNeverLosesThePreviousSetting) {
         for (const auto point : points) {
             SCOPED_TRACE(std::string(name_of(point)) +
                          (already_connected ? ", already connected" : ""));
-            set_servers(kEthernet, std::string(kPrevious));
+            set_servers(kEthernet, kEthernetPrevious);
             write_state(state::AppState{});
             if (already_connected) {
                 ASSERT_TRUE(connect());
@@ -166,7 +144,7 @@ TEST_F(KilledConnectionTest, AKilledDisconnectNeverLosesThePreviousSetting) {
                                 KillPoint::HelperKilledThenProgram};
     for (const auto point : points) {
         SCOPED_TRACE(name_of(point));
-        set_servers(kEthernet, std::string(kPrevious));
+        set_servers(kEthernet, kEthernetPrevious);
         write_state(state::AppState{});
         ASSERT_TRUE(connect());
         kill_at(point);
@@ -177,7 +155,7 @@ TEST_F(KilledConnectionTest, AKilledDisconnectNeverLosesThePreviousSetting) {
 }
 
 TEST_F(KilledConnectionTest, AConnectKilledBeforeItsHelperLeavesTheStateAsItWas) {
-    set_servers(kEthernet, std::string(kPrevious));
+    set_servers(kEthernet, kEthernetPrevious);
     state::AppState before;
     before.known_servers = {"2001:db8::53"};
     write_state(before);
@@ -186,7 +164,7 @@ TEST_F(KilledConnectionTest, AConnectKilledBeforeItsHelperLeavesTheStateAsItWas)
     // What puts the adapter back is on the disk before the helper runs.
     const auto pending = read_state().pending_apply;
     ASSERT_TRUE(pending);
-    EXPECT_EQ(pending->snapshot, (dns::AdapterDns{kEthernet.guid, "Ethernet", kPrevious}));
+    EXPECT_EQ(pending->snapshot, (dns::AdapterDns{kEthernet.guid, "Ethernet", kEthernetPrevious}));
     EXPECT_EQ(pending->servers, (std::vector<std::string>{kResolver1, kResolver2}));
     start_again();
     // Only the known servers grew, by what the status named.
@@ -194,35 +172,65 @@ TEST_F(KilledConnectionTest, AConnectKilledBeforeItsHelperLeavesTheStateAsItWas)
     EXPECT_EQ(read_state(), before);
 }
 
-TEST_F(KilledConnectionTest, AResultLeftWithoutARecordGivesThePreviousSettingBack) {
-    // A run of a version that recorded nothing before its helper: only the result knows. Its
-    // request may be gone too, when a start that removed the leftovers (requests first) was
-    // killed in between.
-    for (const bool request_gone : {false, true}) {
-        SCOPED_TRACE(request_gone ? "request gone" : "request kept");
-        set_servers(kEthernet, std::string(kPrevious));
+// Only the result of the request of the connect under way tells what that connect did; any other
+// is older than state.json and goes unread. The record of the connect, if any, is settled by its
+// adapter all the same.
+TEST_F(KilledConnectionTest, AResultThatAnswersNoConnectUnderWayGoesUnread) {
+    struct Case {
+        const char* name;
+        std::function<void(state::AppState&)> change;  // of what the killed connect saved
+        bool request_gone;
+        bool record_left;
+    };
+    const Case cases[] = {
+        {"no record (a version that recorded nothing before its helper)",
+         [](state::AppState& state) { state.pending_apply.reset(); }, false, false},
+        {"no record, the request gone too",
+         [](state::AppState& state) { state.pending_apply.reset(); }, true, false},
+        {"a record without its request (the version before)",
+         [](state::AppState& state) { state.pending_apply->request.reset(); }, false, true},
+        {"a record of another request",
+         [](state::AppState& state) { state.pending_apply->request = "op-" + uuid_v4() + ".json"; },
+         false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        set_servers(kEthernet, kEthernetPrevious);
         write_state(state::AppState{});
+        // The user's own setting, changed while the prompt was open: only the result knows it.
+        system_->on_helper_start = [&] { set_servers(kEthernet, std::string("9.9.9.9")); };
         kill_at(KillPoint::AfterTheHelper);
         run_until_killed([&] { return connect(); });
         auto state = read_state();
-        state.pending_apply.reset();
+        c.change(state);
         write_state(state);
+        std::string result_name;
         for (const auto& name : exchange_files()) {
-            if (request_gone && name.rfind("op-", 0) == 0) {
+            if (c.request_gone && name.rfind("op-", 0) == 0) {
                 std::filesystem::remove(data_dir_ / name);
             }
+            if (name.rfind("result-", 0) == 0) {
+                result_name = name;
+            }
         }
-        ASSERT_EQ(exchange_files().size(), request_gone ? 1u : 2u);
+        restart_log();
 
-        start_again();
-        EXPECT_TRUE(read_state().connected);
-        EXPECT_EQ(read_state().applied, (dns::AdapterDns{kEthernet.guid, "Ethernet", kPrevious}));
-        expect_disconnect_gives_the_setting_back();
+        reconcile_state(context_);
+        EXPECT_TRUE(exchange_files().empty());
+        EXPECT_EQ(log_lines(), std::vector<std::string>{"INFO a DNS helper's result that answers "
+                                                        "no connect under way is removed unread: " +
+                                                        result_name});
+        EXPECT_EQ(read_state().connected, c.record_left);
+        EXPECT_EQ(read_state().applied, c.record_left
+                                            ? std::optional<dns::AdapterDns>(
+                                                  {kEthernet.guid, "Ethernet", kEthernetPrevious})
+                                            : std::nullopt);
+        EXPECT_FALSE(read_state().pending_apply);
     }
 }
 
 TEST_F(KilledConnectionTest, AStartLeavesEverythingToAHelperThatStillRuns) {
-    set_servers(kEthernet, std::string(kPrevious));
+    set_servers(kEthernet, kEthernetPrevious);
     write_state(state::AppState{});
     kill_at(KillPoint::AfterTheHelper);
     run_until_killed([&] { return connect(); });
@@ -248,7 +256,7 @@ TEST_F(KilledConnectionTest, AStartLeavesEverythingToAHelperThatStillRuns) {
 }
 
 TEST_F(KilledConnectionTest, LeftoverExchangeFilesThatTellNothingAreRemoved) {
-    set_servers(kEthernet, std::string(kPrevious));
+    set_servers(kEthernet, kEthernetPrevious);
     write_state(state::AppState{});
     const auto bytes = state_bytes();
     // An unreadable request, a restore's result alone, and a failed apply with its result.
@@ -269,7 +277,7 @@ TEST_F(KilledConnectionTest, ARecordKeptThroughAnUnreadableAdapterIsWhatPutsItBa
     enum class Next { ConnectThenDisconnect, Disconnect, Recovery };
     for (const auto next : {Next::ConnectThenDisconnect, Next::Disconnect, Next::Recovery}) {
         SCOPED_TRACE(static_cast<int>(next));
-        set_servers(kEthernet, std::string(kPrevious));
+        set_servers(kEthernet, kEthernetPrevious);
         write_state(state::AppState{});
         kill_at(KillPoint::AfterTheHelper);
         run_until_killed([&] { return connect(); });
@@ -283,7 +291,7 @@ TEST_F(KilledConnectionTest, ARecordKeptThroughAnUnreadableAdapterIsWhatPutsItBa
             case Next::ConnectThenDisconnect:
                 ASSERT_TRUE(connect());
                 EXPECT_EQ(read_state().applied,
-                          (dns::AdapterDns{kEthernet.guid, "Ethernet", kPrevious}));
+                          (dns::AdapterDns{kEthernet.guid, "Ethernet", kEthernetPrevious}));
                 expect_disconnect_gives_the_setting_back();
                 break;
             case Next::Disconnect:
@@ -291,7 +299,7 @@ TEST_F(KilledConnectionTest, ARecordKeptThroughAnUnreadableAdapterIsWhatPutsItBa
                 break;
             case Next::Recovery:
                 EXPECT_FALSE(recover_dns_if_needed(app_, context_).failed);
-                EXPECT_EQ(servers_of(kEthernet), kPrevious);
+                EXPECT_EQ(servers_of(kEthernet), kEthernetPrevious);
                 EXPECT_FALSE(read_state().pending_apply);
                 break;
         }
@@ -304,25 +312,25 @@ TEST_F(KilledConnectionTest, ARecordForAnotherAdapterIsPutBackByDisconnectAndKep
                                           {kResolver1, kResolver2}};
     for (const bool recovery : {false, true}) {
         SCOPED_TRACE(recovery ? "recovery" : "disconnect");
-        set_servers(kEthernet, std::string(kPrevious));
+        set_servers(kEthernet, kEthernetPrevious);
         write_state(state::AppState{});
         ASSERT_TRUE(connect());
         auto state = read_state();
         state.pending_apply = wifi_record;
         write_state(state);
-        set_servers(kWifi, std::string(kServiceList));
+        set_servers(kWifi, kServiceList);
 
         if (!recovery) {
             // Both adapters go back, each to its own setting.
             ASSERT_TRUE(disconnect());
-            EXPECT_EQ(servers_of(kEthernet), kPrevious);
+            EXPECT_EQ(servers_of(kEthernet), kEthernetPrevious);
             EXPECT_EQ(servers_of(kWifi), "10.0.0.1");
             EXPECT_EQ(read_state().pending_apply, std::nullopt);
             continue;
         }
         // The recovery mends the active adapter and keeps the other one's way back.
         (void)recover_dns_if_needed(app_, context_);
-        EXPECT_EQ(servers_of(kEthernet), kPrevious);
+        EXPECT_EQ(servers_of(kEthernet), kEthernetPrevious);
         EXPECT_EQ(read_state().pending_apply, wifi_record);
 
         // The next start finds Wi-Fi on the service's servers and keeps its snapshot, and a
@@ -331,7 +339,7 @@ TEST_F(KilledConnectionTest, ARecordForAnotherAdapterIsPutBackByDisconnectAndKep
         EXPECT_EQ(read_state().applied, wifi_record.snapshot);
         ASSERT_TRUE(disconnect());
         EXPECT_EQ(servers_of(kWifi), "10.0.0.1");
-        EXPECT_EQ(servers_of(kEthernet), kPrevious);
+        EXPECT_EQ(servers_of(kEthernet), kEthernetPrevious);
     }
 }
 
@@ -342,7 +350,7 @@ TEST_F(KilledConnectionTest, AConnectWhoseHelperCouldNotBeAwaitedKeepsItsRecord)
             const bool changed = answer == Elevation::WaitFailsAfterChange;
             SCOPED_TRACE(std::string(changed ? "after" : "before") + " its change" +
                          (already_connected ? ", already connected" : ""));
-            set_servers(kEthernet, std::string(kPrevious));
+            set_servers(kEthernet, kEthernetPrevious);
             write_state(state::AppState{});
             if (already_connected) {
                 ASSERT_TRUE(connect());
@@ -351,37 +359,72 @@ TEST_F(KilledConnectionTest, AConnectWhoseHelperCouldNotBeAwaitedKeepsItsRecord)
             EXPECT_FALSE(connect());
             const auto pending = read_state().pending_apply;
             ASSERT_TRUE(pending);
-            EXPECT_EQ(pending->snapshot, (dns::AdapterDns{kEthernet.guid, "Ethernet", kPrevious}));
+            EXPECT_EQ(pending->snapshot,
+                      (dns::AdapterDns{kEthernet.guid, "Ethernet", kEthernetPrevious}));
             // The helper still running ends its change after the program gave up on it.
-            set_servers(kEthernet, std::string(kServiceList));
+            set_servers(kEthernet, kServiceList);
             start_again();
             expect_disconnect_gives_the_setting_back();
         }
     }
 }
 
-TEST_F(KilledConnectionTest, ALeftoverRequestNamingAResultOutsideTheDataFolderIsIgnored) {
-    set_servers(kEthernet, std::string(kServiceList));
-    write_state(state::AppState{});
-    const auto bytes = state_bytes();
-    const auto outside = data_dir_.parent_path() / ("result-" + uuid_v4() + ".json");
-    const auto outside_result =
-        elevation::serialize_elevation_result({true, std::nullopt, kEthernet});
-    const std::filesystem::path named_paths[] = {data_dir_ / ".." / outside.filename(), outside};
-    for (const auto& named : named_paths) {
-        SCOPED_TRACE(named.string());
-        std::ofstream(outside, std::ios::binary) << outside_result;
+// The connect under way names its request, and the request its result: neither is read anywhere
+// but in the data folder, whatever the names say.
+TEST_F(KilledConnectionTest, ALeftoverRequestOrResultOutsideTheDataFolderIsNeverRead) {
+    const auto outside = data_dir_.parent_path();
+    const auto result_name = "result-" + uuid_v4() + ".json";
+    const auto outside_request = "op-" + uuid_v4() + ".json";
+    // Read, it would record this as the setting to put back.
+    const auto result_bytes = elevation::serialize_elevation_result(
+        {true, std::nullopt, dns::AdapterDns{kEthernet.guid, "Ethernet", "9.9.9.9"}});
+    const auto request_naming = [&](const std::filesystem::path& result) {
         auto request = elevation::build_elevation_request(data_dir_, elevation::ElevationOp::Apply,
                                                           {kResolver1, kResolver2}, std::nullopt);
-        request.result_path = named;
-        std::ofstream(data_dir_ / "op-1.json") << elevation::request_file_text(request).value();
+        request.result_path = result;
+        return elevation::request_file_text(request).value();
+    };
+    struct Case {
+        const char* name;
+        std::string recorded_request;  // as state.json names it
+        std::filesystem::path request;
+        std::filesystem::path named_result;
+        std::filesystem::path result;
+    };
+    const Case cases[] = {
+        {"a result named up from the folder", "op-1.json", data_dir_ / "op-1.json",
+         data_dir_ / ".." / result_name, outside / result_name},
+        {"a result named outside", "op-1.json", data_dir_ / "op-1.json", outside / result_name,
+         outside / result_name},
+        {"a request named up from the folder", "op-in/../../" + outside_request,
+         outside / outside_request, data_dir_ / result_name, data_dir_ / result_name},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        set_servers(kEthernet, kServiceList);
+        state::AppState under_way;
+        under_way.pending_apply =
+            state::PendingApply{{kEthernet.guid, "Ethernet", kEthernetPrevious},
+                                {kResolver1, kResolver2},
+                                c.recorded_request};
+        write_state(under_way);
+        std::ofstream(c.request) << request_naming(c.named_result);
+        std::ofstream(c.result, std::ios::binary) << result_bytes;
+
+        std::filesystem::create_directory(data_dir_ / "op-in");
 
         reconcile_state(context_);
-        EXPECT_EQ(state_bytes(), bytes);
-        EXPECT_EQ(read_file(outside), outside_result);
+        std::filesystem::remove(data_dir_ / "op-in");
+        EXPECT_EQ(read_state().applied, under_way.pending_apply->snapshot);
         EXPECT_TRUE(exchange_files().empty());
+        if (c.request.parent_path() == outside) {
+            EXPECT_TRUE(std::filesystem::exists(c.request));
+            std::filesystem::remove(c.request);
+        } else {
+            EXPECT_EQ(read_file(c.result), result_bytes);
+            std::filesystem::remove(c.result);
+        }
     }
-    std::filesystem::remove(outside);
 }
 
 }  // namespace

@@ -138,8 +138,8 @@ TEST_F(RecoveryCheckTest, OnlyTheSnapshotOfAnotherAdapterStaysRecorded) {
     EXPECT_EQ(servers_of(testing::kWifi), std::nullopt);
     EXPECT_EQ(servers_of(kEthernet), kResolver1 + "," + kResolver2);
     state::AppState expected;
-    expected.applied = connected_.applied;
     expected.known_servers = connected_.known_servers;
+    expected.other_adapters = {state::PendingApply{*connected_.applied, connected_.servers}};
     EXPECT_EQ(read_state(), expected);
     EXPECT_EQ(event_messages(), Lines{std::string(recovery::kDnsRemovedNotice)});
 }

@@ -15,6 +15,7 @@
 #include "connect_command.h"
 #include "connection_monitor.h"
 #include "disconnect_command.h"
+#include "elevation/helper_run_lock.h"
 #include "known_servers.h"
 #include "recovery_check.h"
 #include "startup_reconcile.h"
@@ -27,15 +28,14 @@ namespace fs = std::filesystem;
 
 using testing::Elevation;
 using testing::kEthernet;
+using testing::kEthernetPrevious;
+using testing::Killed;
+using testing::kServiceList;
 using testing::kWifi;
+using testing::kWifiPrevious;
 using testing::StandinCommandTest;
 
-constexpr char kPrevious[] = "192.168.1.1";
-constexpr char kWifiPrevious[] = "10.0.0.1";
 constexpr char kUsersOwn[] = "9.9.9.9";
-constexpr char kServiceList[] = "198.51.100.53,198.51.100.54";
-
-struct Killed {};
 
 class UsersOwnSettingTest : public StandinCommandTest {
 protected:
@@ -44,7 +44,7 @@ protected:
         standin_->update_account([](standin::Account& account) {
             account.allowed_ips = {{1, account.client_ip}};
         });
-        set_servers(kWifi, std::string(kWifiPrevious));
+        set_servers(kWifi, kWifiPrevious);
     }
 
     CommandResult connect() { return connect_command(app_, context_, std::nullopt, {}); }
@@ -52,22 +52,12 @@ protected:
     // Both adapters on their own settings, nothing recorded, then connected on Ethernet.
     void connect_from_the_start() {
         activate(kEthernet);
-        set_servers(kEthernet, std::string(kPrevious));
-        set_servers(kWifi, std::string(kWifiPrevious));
+        set_servers(kEthernet, kEthernetPrevious);
+        set_servers(kWifi, kWifiPrevious);
         write_state(state::AppState{});
         ASSERT_TRUE(connect());
     }
     CommandResult disconnect() { return disconnect_command(app_, context_); }
-
-    // Runs the command until it ends or a hook of the fake machine kills it.
-    void run_until_killed(const std::function<CommandResult()>& command) {
-        try {
-            (void)command();
-        } catch (const Killed&) {
-        }
-        system_->on_helper_start = nullptr;
-        system_->on_helper_end = nullptr;
-    }
 
     // state.json as a file that is there but cannot be read (a link to itself), and back.
     void make_state_unreadable() {
@@ -115,47 +105,132 @@ TEST_F(UsersOwnSettingTest, AStateFileThatCannotBeReadIsNeverSavedOver) {
 
     // Once it can be read again, the record it always held puts the setting back.
     ASSERT_TRUE(disconnect());
-    EXPECT_EQ(servers_of(kEthernet), kPrevious);
+    EXPECT_EQ(servers_of(kEthernet), kEthernetPrevious);
 }
 
 // A record counts only while its adapter still carries the service's servers: once the user set
-// their own DNS there, a later connect records that, and every way back gives it back.
+// their own DNS there, a later connect records that, and every way back gives it back. Where the
+// helper reports what it found on the adapter, it may hide a record taken for the user's: not when
+// the user chose automatic (the helper's "nothing to tell"), nor when its result is lost.
 TEST_F(UsersOwnSettingTest, ARecordOlderThanTheUsersOwnChangeNeverOverwritesIt) {
+    const std::optional<std::string> automatic;
+    const std::optional<std::string> users_own = kUsersOwn;
     struct Case {
         const char* name;
         std::function<void()> after_connect;  // from connected on Ethernet
-        std::function<void()> then;           // once the user set their own DNS on Ethernet
+        const std::optional<std::string>& own;
+        std::function<void()> then;  // once the user set their own DNS on Ethernet
+    };
+    const auto connect_whose_helper_ends_before_its_result = [&](bool program_killed) {
+        system_->on_helper_end = [program_killed](const auto& args, std::uint32_t& code) {
+            testing::end_helper_before_its_result(args, code);
+            if (program_killed) {
+                throw Killed{};
+            }
+        };
+        run_until_killed([&] { return connect(); });
+        ASSERT_EQ(servers_of(kEthernet), kServiceList);
+        reconcile_state(context_);
+        ASSERT_TRUE(disconnect());
     };
     const Case cases[] = {
-        {"ended while connected, then connect and disconnect", [] {},
+        {"ended while connected, then connect and disconnect", [] {}, users_own,
          [&] {
              reconcile_state(context_);
              ASSERT_TRUE(connect());
              ASSERT_TRUE(disconnect());
          }},
-        {"ended while connected, then disconnect", [] {}, [&] { ASSERT_TRUE(disconnect()); }},
+        {"ended while connected, set to automatic, then connect and disconnect", [] {}, automatic,
+         [&] {
+             reconcile_state(context_);
+             ASSERT_TRUE(connect());
+             ASSERT_TRUE(disconnect());
+         }},
+        {"ended while connected, then disconnect", [] {}, users_own,
+         [&] { ASSERT_TRUE(disconnect()); }},
         {"a disconnect killed after its helper, then connect and disconnect",
          [&] {
              system_->on_helper_end = [](const auto&, std::uint32_t&) { throw Killed{}; };
              run_until_killed([&] { return disconnect(); });
-             ASSERT_EQ(servers_of(kEthernet), kPrevious);
+             ASSERT_EQ(servers_of(kEthernet), kEthernetPrevious);
          },
+         users_own,
          [&] {
              ASSERT_TRUE(connect());
              ASSERT_TRUE(disconnect());
          }},
-        {"a connect on Wi-Fi", [] {},
+        {"a connect on Wi-Fi", [] {}, users_own,
          [&] {
              activate(kWifi);
              ASSERT_TRUE(connect());
          }},
+        {"a connect whose helper ends before its result, a start and a disconnect", [] {},
+         users_own, [&] { connect_whose_helper_ends_before_its_result(false); }},
+        {"the same with the program killed", [] {}, users_own,
+         [&] { connect_whose_helper_ends_before_its_result(true); }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_NO_FATAL_FAILURE(connect_from_the_start());
         c.after_connect();
-        set_servers(kEthernet, std::string(kUsersOwn));
+        set_servers(kEthernet, c.own);
         c.then();
+        EXPECT_EQ(servers_of(kEthernet), c.own);
+    }
+}
+
+// A helper's result that nobody read is taken in only for the request of the connect under way:
+// one left behind by an older connect never overwrites a setting the user made since.
+TEST_F(UsersOwnSettingTest, AResultOfAnOlderConnectNeverOverwritesANewerSetting) {
+    struct Case {
+        const char* name;
+        std::function<void()> leave_a_result;  // from Ethernet on its own setting, nothing recorded
+    };
+    const Case cases[] = {
+        {"its removal failed",
+         [&] {
+             std::vector<std::pair<fs::path, std::string>> files;
+             system_->on_helper_end = [&](const elevation::HelperArgs& args, std::uint32_t&) {
+                 const auto request = elevation::read_exchange_file(args.request_path).value();
+                 const auto result =
+                     elevation::parse_elevation_request(request).value().result_path;
+                 files = {{args.request_path, request},
+                          {result, elevation::read_exchange_file(result).value()}};
+             };
+             const auto connected = connect();
+             system_->on_helper_end = nullptr;
+             ASSERT_TRUE(connected);
+             for (const auto& [path, bytes] : files) {
+                 std::ofstream(path, std::ios::binary) << bytes;
+             }
+             ASSERT_TRUE(disconnect());
+         }},
+        {"left while the start found the helper's lock held",
+         [&] {
+             system_->on_helper_end = [](const auto&, std::uint32_t&) { throw Killed{}; };
+             run_until_killed([&] { return connect(); });
+             {
+                 const auto helper =
+                     elevation::HelperRunLock::take(data_dir_, elevation::HelperRunLock::Wait::No);
+                 ASSERT_TRUE(helper);
+                 reconcile_state(context_);
+             }
+             ASSERT_TRUE(disconnect());
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        set_servers(kEthernet, kEthernetPrevious);
+        write_state(state::AppState{});
+        ASSERT_NO_FATAL_FAILURE(c.leave_a_result());
+        ASSERT_EQ(servers_of(kEthernet), kEthernetPrevious);
+        ASSERT_EQ(exchange_files().size(), 2u);
+
+        set_servers(kEthernet, std::string(kUsersOwn));
+        ASSERT_TRUE(connect());
+        reconcile_state(context_);
+        EXPECT_TRUE(exchange_files().empty());
+        ASSERT_TRUE(disconnect());
         EXPECT_EQ(servers_of(kEthernet), kUsersOwn);
     }
 }
@@ -197,7 +272,7 @@ TEST_F(UsersOwnSettingTest, EveryAdapterOnTheServiceKeepsItsRecordUntilItIsBack)
         EXPECT_TRUE(read_state().connected);
         const auto result = disconnect();
         ASSERT_TRUE(result) << result.error();
-        EXPECT_EQ(servers_of(kEthernet), kPrevious);
+        EXPECT_EQ(servers_of(kEthernet), kEthernetPrevious);
         EXPECT_EQ(servers_of(kWifi), kWifiPrevious);
         EXPECT_EQ(read_state().applied, std::nullopt);
         EXPECT_EQ(read_state().pending_apply, std::nullopt);
@@ -213,7 +288,7 @@ TEST_F(UsersOwnSettingTest, TheAdapterRecordedBeforeThePromptIsTheOneChanged) {
     system_->on_helper_start = nullptr;
     ASSERT_FALSE(switched);
     EXPECT_EQ(switched.error(), "شبکه در حین تغییر DNS عوض شد. دوباره تلاش کنید.");
-    EXPECT_EQ(servers_of(kEthernet), kPrevious);
+    EXPECT_EQ(servers_of(kEthernet), kEthernetPrevious);
     EXPECT_EQ(servers_of(kWifi), kWifiPrevious);
     EXPECT_EQ(read_state().pending_apply, std::nullopt);
     EXPECT_FALSE(read_state().connected);
@@ -233,22 +308,24 @@ TEST_F(UsersOwnSettingTest, TheAdapterRecordedBeforeThePromptIsTheOneChanged) {
 TEST_F(UsersOwnSettingTest, ARecoveryNeverUndoesAConnectThatFinishedWhileItWaited) {
     for (const bool service_answers : {true, false}) {
         SCOPED_TRACE(service_answers ? "the service answers" : "the service is out of reach");
-        set_servers(kEthernet, std::string(kPrevious));
+        set_servers(kEthernet, kEthernetPrevious);
         write_state(state::AppState{});
         const auto events_before = app_.events().size();
         std::thread check;
         RecoveryOutcome outcome;
-        system_->on_helper_start = [&] {
+        // Only the connect's prompt: the check's own restore, which may start before the hook
+        // is cleared, starts no second check.
+        system_->on_helper_start = testing::first_call_only([&] {
             if (!service_answers) {
                 standin_.reset();
             }
             check = std::thread([&] { outcome = recover_dns_if_needed(app_, context_); });
             // Time for the check to read state.json and queue up on dns_lock.
             std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        };
+        });
         const auto connected = connect();
-        system_->on_helper_start = nullptr;
         check.join();
+        system_->on_helper_start = nullptr;
         ASSERT_TRUE(connected) << connected.error();
         if (service_answers) {
             EXPECT_EQ(servers_of(kEthernet), kServiceList);
@@ -256,7 +333,7 @@ TEST_F(UsersOwnSettingTest, ARecoveryNeverUndoesAConnectThatFinishedWhileItWaite
             EXPECT_EQ(outcome.text, std::nullopt);
             EXPECT_EQ(app_.events().size(), events_before);
         } else {
-            EXPECT_EQ(servers_of(kEthernet), kPrevious);
+            EXPECT_EQ(servers_of(kEthernet), kEthernetPrevious);
             EXPECT_FALSE(read_state().connected);
         }
     }
@@ -274,7 +351,7 @@ TEST_F(UsersOwnSettingTest, SignedOutWhileConnectedAnOutageStillPutsTheSettingBa
     use_service(testing::kUnreachableBase);
     ConnectionMonitor offline(app_, context_);
     offline.check();
-    EXPECT_EQ(servers_of(kEthernet), kPrevious);
+    EXPECT_EQ(servers_of(kEthernet), kEthernetPrevious);
     ASSERT_FALSE(app_.events().empty());
     EXPECT_EQ(app_.events().back().name, "connection-recovered");
 
@@ -282,6 +359,57 @@ TEST_F(UsersOwnSettingTest, SignedOutWhileConnectedAnOutageStillPutsTheSettingBa
     const int starts = system_->helper_starts;
     offline.check();
     EXPECT_EQ(system_->helper_starts, starts);
+}
+
+// Signed out and not connected, back on an adapter still on the service's servers whose record a
+// start, a recovery or a declined restore kept: an outage puts its setting back all the same.
+TEST_F(UsersOwnSettingTest, SignedOutBackOnAnAdapterWhoseRecordWasKeptAnOutagePutsItBack) {
+    const auto connect_on_wifi_keeping_ethernets_record = [&] {
+        activate(kWifi);
+        system_->script = {Elevation::RunsHelper, Elevation::Declined};
+        ASSERT_TRUE(connect());
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> keep_ethernets_record;  // from connected on Ethernet
+    };
+    const Case cases[] = {
+        {"a start on Wi-Fi",
+         [&] {
+             activate(kWifi);
+             reconcile_state(context_);
+         }},
+        {"a recovery on Wi-Fi",
+         [&] {
+             ASSERT_NO_FATAL_FAILURE(connect_on_wifi_keeping_ethernets_record());
+             ASSERT_FALSE(recover_dns_if_needed(app_, context_).failed);
+         }},
+        {"a disconnect whose restore of Ethernet was declined",
+         [&] {
+             ASSERT_NO_FATAL_FAILURE(connect_on_wifi_keeping_ethernets_record());
+             system_->script = {Elevation::RunsHelper, Elevation::Declined};
+             ASSERT_FALSE(disconnect());
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        use_service(standin_->base_url());
+        ASSERT_TRUE(credentials_->set(standin_->issue_token()));
+        ASSERT_NO_FATAL_FAILURE(connect_from_the_start());
+        ASSERT_NO_FATAL_FAILURE(c.keep_ethernets_record());
+        ASSERT_FALSE(read_state().connected);
+        activate(kEthernet);
+        ASSERT_EQ(servers_of(kEthernet), kServiceList);
+
+        ASSERT_TRUE(credentials_->remove());
+        use_service(testing::kUnreachableBase);
+        const auto events_before = app_.events().size();
+        ConnectionMonitor(app_, context_).check();
+        EXPECT_EQ(servers_of(kEthernet), kEthernetPrevious);
+        const auto events = app_.events();
+        EXPECT_EQ(events.size(), events_before + 1);
+        EXPECT_EQ(events.empty() ? "" : events.back().name, "connection-recovered");
+    }
 }
 
 }  // namespace
