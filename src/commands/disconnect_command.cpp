@@ -32,8 +32,7 @@ Status<RestoreFailure> restore(const AppContext& context, std::vector<std::strin
                                         std::move(servers), snapshot, kDnsChangeNeedsAdminText);
     if (!restored) {
         auto& failure = restored.error();
-        const bool declined = !failure.helper_started && failure.text == kDnsChangeNeedsAdminText;
-        return fail(RestoreFailure{std::move(failure.text), declined});
+        return fail(RestoreFailure{std::move(failure.text), failure.declined});
     }
     if (!restored->ok) {
         auto failure = restored->error.value_or(kRestoreFailedText);

@@ -53,7 +53,7 @@ Result<elevation::ElevationResult, ElevatedOpFailure> run_helper(
                                           context.system->helper_launcher);
     if (!result) {
         if (result.error().kind == dns::DnsError::Kind::AccessDenied) {
-            return fail(not_started(refusal_text));
+            return fail(ElevatedOpFailure{refusal_text, false, true});
         }
         return fail(
             ElevatedOpFailure{dns::display_text(result.error()), helper_started(result.error())});

@@ -18,11 +18,13 @@ namespace veldrix::commands {
 // What connect and disconnect tell the user who declined the elevation prompt.
 inline constexpr char kDnsChangeNeedsAdminText[] = "برای تغییر DNS ویندوز، اجازه ادمین لازم است.";
 
-// Why no result came back: the text for the page, and whether a helper was started, which may
-// have changed the adapter (or may still do so) although its end was never seen.
+// Why no result came back: the text for the page, whether a helper was started, which may have
+// changed the adapter (or may still do so) although its end was never seen, and whether the user
+// declined the elevation prompt.
 struct ElevatedOpFailure {
     std::string text;
     bool helper_started = false;
+    bool declined = false;
 };
 
 // A fresh name for a request file in the data folder ("op-<uuid>.json"): two operations never
