@@ -122,7 +122,10 @@ RecoveryOutcome recover_dns_if_needed(app::AppHandle& app, const AppContext& con
     auto restored = run_elevated_dns_op(context, elevation::ElevationOp::Restore, known, plan,
                                         kRecoveryNeedsAdminText);
     if (!restored) {
-        return {true, std::move(restored.error().text)};
+        // No helper ran and no prompt was declined (no room for the request, say): nothing was
+        // asked of the user, and the next check may find what this one lacked.
+        const auto& failure = restored.error();
+        return {true, failure.text, !failure.helper_started && !failure.declined};
     }
     if (!restored->ok) {
         auto failure = restore_failure_text(restored->error);

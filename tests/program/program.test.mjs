@@ -289,7 +289,7 @@ describe("the program", { timeout: 180000 }, () => {
     const request = join(environment.root, "op-missing.json");
     const helper = startProgram(headless, ["--apply-dns", request, "--nonce", "n1", "--sha256", "0".repeat(64)]);
     const { code } = await helper.exited;
-    assert.equal(code, 1, `an unreadable request ends the helper with 1: ${helper.output}`);
+    assert.equal(code, 2, `a request that is not there is refused with 2: ${helper.output}`);
     assert.equal(helper.output, "", "no log line and no window");
   });
 

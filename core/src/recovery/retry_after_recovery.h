@@ -19,7 +19,8 @@ namespace veldrix::recovery {
 struct RecoveryOutcome {
     bool failed = false;
     std::optional<std::string> text;
-    // With `failed`: the check stopped before it tried a restore, so nothing was asked of the user.
+    // With `failed`: the check stopped before any helper ran or prompt was shown, so nothing was
+    // asked of the user.
     bool stopped_before_restore = false;
 };
 

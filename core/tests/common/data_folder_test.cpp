@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/plain_folder.h"
 #include "common/platform.h"
 #include "common/uuid.h"
 
@@ -143,6 +144,23 @@ TEST_F(DataFolder, AFileInThePlaceOfTheFolderFails) {
     EXPECT_EQ(created.error(), "Not a directory");
 #endif
 }
+
+#ifdef _WIN32
+// What the program makes by the folder's path lands in the folder it opened only while nobody can
+// rename that folder away and put a junction at its name.
+TEST_F(DataFolder, AnOpenedPlainFolderCannotBeRenamedAwayUntilItIsLetGo) {
+    const fs::path folder = scratch_ / "Veldrix";
+    const fs::path away = scratch_ / "away";
+    fs::create_directory(folder);
+    {
+        auto opened = open_plain_folder(folder);
+        ASSERT_TRUE(opened) << opened.error();
+        EXPECT_FALSE(MoveFileExW(folder.c_str(), away.c_str(), 0));
+        EXPECT_TRUE(fs::is_directory(folder));
+    }
+    EXPECT_TRUE(MoveFileExW(folder.c_str(), away.c_str(), 0));
+}
+#endif
 
 }  // namespace
 }  // namespace veldrix

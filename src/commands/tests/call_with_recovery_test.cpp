@@ -136,6 +136,18 @@ TEST_F(CallWithRecoveryTest, ACheckThatCouldNotReadTheStateStartsNoCoolDown) {
     EXPECT_EQ(servers_of(kEthernet), "192.168.1.1");
 }
 
+TEST_F(CallWithRecoveryTest, ACheckWhoseHelperCouldNotStartStartsNoCoolDown) {
+    system_->script = {Elevation::FailsToStart};
+    const auto stopped = call(true);
+    ASSERT_FALSE(stopped);
+    EXPECT_TRUE(std::holds_alternative<CallError::RecoveryFailed>(stopped.error().kind));
+    EXPECT_EQ(mark(), std::nullopt);
+
+    system_->script = {Elevation::RunsHelper};
+    (void)call(true);
+    EXPECT_EQ(servers_of(kEthernet), std::nullopt);
+}
+
 TEST_F(CallWithRecoveryTest, ABrokenCoolDownLockNeverFailsACall) {
     EXPECT_THROW(context_.recovery_cooldown->with([](auto&) { throw std::runtime_error("x"); }),
                  std::runtime_error);
