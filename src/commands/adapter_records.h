@@ -1,8 +1,9 @@
 #pragma once
 // Where state.json keeps each adapter's record (the setting a restore puts back): `applied` for the
 // connected adapter, `pending_apply` for the connect under way, `other_adapters` for every other
-// adapter still left on the service's servers. An adapter's record stands in one place only, so
-// that nothing done for one adapter drops or rewrites another's.
+// adapter still left on the service's servers. Each adapter has a place of its own, so that
+// nothing done for one adapter drops or rewrites another's. Only the connected adapter may also
+// stand among the others (a connect killed on it, then one elsewhere): record_of says which counts.
 
 #include <optional>
 #include <string>

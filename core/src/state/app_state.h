@@ -37,7 +37,9 @@ struct AppState {
     std::optional<PendingApply> pending_apply;
     // The records of the other adapters left on the service's servers (one that could not be put
     // back, one a recovery or a start kept), one per adapter. An adapter's record stands in one
-    // place only: `applied`, `pending_apply` or here.
+    // place, but for the connected adapter's after a connect killed on it was followed by one
+    // elsewhere: that record stands here too, and counts over `applied`, as it may hold a setting
+    // the user made since.
     std::vector<PendingApply> other_adapters;
 
     friend bool operator==(const AppState&, const AppState&) = default;

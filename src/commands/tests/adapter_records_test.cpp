@@ -33,17 +33,10 @@ protected:
         register_caller_address();
     }
 
-    CommandResult connect() { return connect_command(app_, context_, std::nullopt, {}); }
-    CommandResult disconnect() { return disconnect_command(app_, context_); }
-
     // Connected on Ethernet, then on Wi-Fi with Ethernet's restore declined: Ethernet keeps the
     // service's servers, and its record stands beside the connection on Wi-Fi.
     void keep_ethernets_record_beside_wifi() {
-        activate(kEthernet);
-        set_servers(kEthernet, kEthernetPrevious);
-        set_servers(kWifi, kWifiPrevious);
-        write_state(state::AppState{});
-        ASSERT_TRUE(connect());
+        ASSERT_NO_FATAL_FAILURE(connect_from_the_start());
         activate(kWifi);
         system_->script = {Elevation::RunsHelper, Elevation::Declined};
         ASSERT_TRUE(connect());

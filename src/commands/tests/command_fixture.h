@@ -25,6 +25,8 @@
 #include "blocking_credential_store.h"
 #include "common/platform.h"
 #include "common/uuid.h"
+#include "connect_command.h"
+#include "disconnect_command.h"
 #include "elevation/dns_helper.h"
 #include "elevation/elevation_records.h"
 #include "elevation/exchange_files.h"
@@ -284,6 +286,19 @@ protected:
         }
         std::error_code ignored;
         std::filesystem::remove_all(data_dir_, ignored);
+    }
+
+    // The page's connect, with no address of its own to register, and its disconnect.
+    CommandResult connect() { return connect_command(app_, context_, std::nullopt, {}); }
+    CommandResult disconnect() { return disconnect_command(app_, context_); }
+
+    // Both adapters on their own settings, nothing recorded, then connected on Ethernet.
+    void connect_from_the_start() {
+        activate(kEthernet);
+        set_servers(kEthernet, kEthernetPrevious);
+        set_servers(kWifi, kWifiPrevious);
+        write_state(state::AppState{});
+        ASSERT_TRUE(connect());
     }
 
     // Connected: Ethernet carries the service's resolver, applied over 192.168.1.1.

@@ -30,8 +30,6 @@ protected:
                                                               std::chrono::milliseconds(250));
     }
 
-    CommandResult connect() { return connect_command(app_, context_, std::nullopt, {}); }
-
     state::AppState connected_state(std::optional<dns::AdapterDns> applied, Texts servers,
                                     Texts known) const {
         state::AppState state;

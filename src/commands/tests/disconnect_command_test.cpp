@@ -38,8 +38,6 @@ protected:
         write_state(stored_);
     }
 
-    CommandResult disconnect() { return disconnect_command(app_, context_); }
-
     state::AppState reset_state() const {
         state::AppState reset;
         reset.known_servers = stored_.known_servers;

@@ -88,9 +88,6 @@ protected:
         }
     }
 
-    CommandResult connect() { return connect_command(app_, context_, std::nullopt, {}); }
-    CommandResult disconnect() { return disconnect_command(app_, context_); }
-
     // The next start: its reconcile never runs the helper, and leaves no exchange file behind.
     void start_again() {
         const int starts = system_->helper_starts;

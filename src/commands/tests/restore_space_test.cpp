@@ -102,8 +102,6 @@ protected:
         }
     }
 
-    CommandResult connect() { return connect_command(app_, context_, std::nullopt, {}); }
-
     // The two ways back, each giving the text of its failure.
     struct WayBack {
         const char* name;

@@ -41,23 +41,9 @@ class UsersOwnSettingTest : public StandinCommandTest {
 protected:
     void SetUp() override {
         StandinCommandTest::SetUp();
-        standin_->update_account([](standin::Account& account) {
-            account.allowed_ips = {{1, account.client_ip}};
-        });
+        register_caller_address();
         set_servers(kWifi, kWifiPrevious);
     }
-
-    CommandResult connect() { return connect_command(app_, context_, std::nullopt, {}); }
-
-    // Both adapters on their own settings, nothing recorded, then connected on Ethernet.
-    void connect_from_the_start() {
-        activate(kEthernet);
-        set_servers(kEthernet, kEthernetPrevious);
-        set_servers(kWifi, kWifiPrevious);
-        write_state(state::AppState{});
-        ASSERT_TRUE(connect());
-    }
-    CommandResult disconnect() { return disconnect_command(app_, context_); }
 
     // state.json as a file that is there but cannot be read (a link to itself), and back.
     void make_state_unreadable() {
